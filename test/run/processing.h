@@ -1,0 +1,53 @@
+#pragma once
+// 處理下, the processing screen: after time-up or leave it has the test record
+// written, starts the scorer, and ends the test program (handing over to
+// the download window first when its network link is up).
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+
+#include "platform/gui/form.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace plat {
+class FormTimer;
+}
+
+namespace run {
+
+class FrmDownload3;
+
+class 處理下 : public plat::Form {
+ public:
+  處理下();
+
+  QLineEdit* Text1;  // the test record's path (set by the set-up screen)
+  QLineEdit* Text2;  // the result file name
+  QLabel* Label1;
+  plat::FormTimer* Timer1;  // 300 ms
+
+  std::int16_t Counter = 0;
+  // The record handed to the scorer (the path written, which may differ
+  // from Text1 when the temporary folder failed).
+  QString HandedOffRecord;
+
+  void Timer1_Timer();
+  void SetStateNine();
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_Resize() override;
+  void Form_QueryUnload(int& cancel, plat::UnloadMode mode) override;
+
+ private:
+  void HandOver();
+  void Finish();
+
+  QPointer<FrmDownload3> download_;
+  bool waitingForDownload_ = false;
+};
+
+}  // namespace run
