@@ -43,18 +43,47 @@ void FakeAudioDevice::refuseFile(const QString& name, const QString& why) { refu
 void FakeAudioDevice::loseOutput(const QString& why) {
   noOutput = why;
   outputLost_ = true;
-  // A paused player finds out at its next play, and then starts over.
-  if (mode() == kModePaused) startsOver_ = true;
-  if (mode() != kModePlaying) return;
-  base_ = backendPosition();
-  playFrom_ = -1;
-  endTimer_->SetEnabled(false);
-  failed(why);
+  breakStream(why);
 }
 
 void FakeAudioDevice::restoreOutput() {
   noOutput.clear();
   outputLost_ = false;
+  hung_ = false;
+}
+
+void FakeAudioDevice::restartOutput(const QString& why) {
+  restoreOutput();
+  breakStream(why);
+}
+
+void FakeAudioDevice::breakStream(const QString& why) {
+  // A paused player finds out at its next play.
+  if (mode() == kModePaused) failsAtPlay_ = why;
+  if (mode() != kModePlaying) return;
+  base_ = backendPosition();
+  playFrom_ = -1;
+  endTimer_->SetEnabled(false);
+  startsOver_ = true;
+  failed(why);
+}
+
+void FakeAudioDevice::hangOutput(const QString& why) {
+  noOutput = why;
+  hung_ = true;
+  if (playFrom_ < 0) return;
+  base_ = backendPosition();
+  playFrom_ = -1;
+  endTimer_->SetEnabled(false);
+  stalled_ = true;
+}
+
+void FakeAudioDevice::continueOutput() {
+  noOutput.clear();
+  hung_ = false;
+  if (!std::exchange(stalled_, false) || mode() != kModePlaying) return;
+  playFrom_ = now();
+  armEnd();
 }
 
 bool FakeAudioDevice::exists(const QString& name) const {
@@ -74,12 +103,13 @@ bool FakeAudioDevice::doOpen(const QString& path) {
     setLastError(QStringLiteral("file not found: %1").arg(path));
     return false;
   }
-  if (outputLost_ || refused_.contains(Key(path))) {
-    setLastError(outputLost_ ? noOutput : refused_.value(Key(path)));
+  if (outputLost_ || hung_ || refused_.contains(Key(path))) {
+    setLastError(outputLost_ || hung_ ? noOutput : refused_.value(Key(path)));
     return false;
   }
   current_ = Key(path);
-  startsOver_ = false;
+  startsOver_ = stalled_ = false;
+  failsAtPlay_.clear();
   openedAt_ = now();
   base_ = 0;
   playFrom_ = -1;
@@ -101,6 +131,7 @@ bool FakeAudioDevice::doOpen(const QString& path) {
 }
 
 void FakeAudioDevice::doClose() {
+  stalled_ = false;
   endTimer_->SetEnabled(false);
   current_.clear();
   base_ = 0;
@@ -115,23 +146,33 @@ void FakeAudioDevice::doPlay() {
     armEnd();
     return;
   }
-  if (outputLost_ || broken_.contains(current_)) {
-    failed(outputLost_ ? noOutput : broken_.value(current_));
+  if (outputLost_ || !failsAtPlay_.isEmpty() || broken_.contains(current_)) {
+    const QString why = outputLost_ ? noOutput : !failsAtPlay_.isEmpty() ? failsAtPlay_ : broken_.value(current_);
+    failsAtPlay_.clear();
+    startsOver_ = true;
+    failed(why);
     return;
   }
   if (std::exchange(startsOver_, false)) base_ = 0;
+  if (hung_) {
+    stalled_ = true;  // plays into a server that does not take it
+    plays.append({current_, now(), base_, openedAt_});
+    return;
+  }
   plays.append({current_, now(), base_, openedAt_});
   playFrom_ = now();
   armEnd();
 }
 
 void FakeAudioDevice::doPause() {
+  stalled_ = false;
   base_ = backendPosition();
   playFrom_ = -1;
   endTimer_->SetEnabled(false);
 }
 
 void FakeAudioDevice::doStop() {
+  stalled_ = false;
   noteEndReached();
   base_ = backendPosition();
   playFrom_ = -1;

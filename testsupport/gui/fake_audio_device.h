@@ -37,11 +37,20 @@ class FakeAudioDevice : public AudioDevice {
   mutable int probes = 0;  // how often outputProblem() was asked
   // The sound server goes away: outputProblem() answers why, a part playing
   // fails with it, and OPEN and play fail while it is away. A paused part
-  // fails at its next play; played once the server is back it starts over
-  // from its start, as a rebuilt player does.
+  // lost its stream: its next play fails, even once the server is back, as
+  // the real player's does; played after that it starts from its start.
   void loseOutput(const QString& why);
   void restoreOutput();
   bool outputLost() const { return outputLost_; }
+  // The server restarts at once (back before anyone asks): a part playing
+  // fails with why, a paused one at its next play, and outputProblem()
+  // answers that all is well.
+  void restartOutput(const QString& why);
+  // The server stops answering without going away: a playing part's
+  // position stands still and it never ends, outputProblem() answers why,
+  // OPEN fails; continueOutput() lets it go on where it stood.
+  void hangOutput(const QString& why);
+  void continueOutput();
   // A file that is there but will not open (a torn download).
   void refuseFile(const QString& name, const QString& why);
 
@@ -78,12 +87,16 @@ class FakeAudioDevice : public AudioDevice {
   qint64 now() const;
   void armEnd();
   void noteEndReached();
+  void breakStream(const QString& why);
 
   QHash<QString, Entry> files_;
   QHash<QString, QString> broken_;
   QHash<QString, QString> refused_;
   bool outputLost_ = false;
-  bool startsOver_ = false;
+  bool hung_ = false;
+  bool stalled_ = false;    // playing, but the hung server takes nothing
+  QString failsAtPlay_;     // the stream a pause kept is gone
+  bool startsOver_ = false;  // the next play is a rebuilt player's
   QString current_;
   qint64 openedAt_ = 0;
   qint64 lengthDelay_ = 0;

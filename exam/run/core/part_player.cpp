@@ -1,6 +1,7 @@
 #include "exam/run/core/part_player.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
@@ -12,6 +13,11 @@
 namespace run {
 
 namespace {
+
+// A part that breaks this often while the output answers is the file's fault.
+constexpr int kBreaksOfABadFile = 3;
+// Seconds a playing part's stream may stand still before it counts as lost.
+constexpr float kStallSeconds = 2.0f;
 
 void Call(const std::function<void()>& f) {
   if (f) f();
@@ -41,7 +47,8 @@ void PartPlayer::Log(const QString& line) const {
 
 void PartPlayer::Reset() {
   unheard_.Clear();
-  partStarted_ = partSound_ = soundHeld_ = withoutSound_ = false;
+  partStarted_ = partSound_ = soundHeld_ = withoutSound_ = replayDue_ = false;
+  breaks_ = breaksOf_ = 0;
   if (hooks.retry) hooks.retry(false);
 }
 
@@ -104,7 +111,12 @@ void PartPlayer::Resume() {
   } else if (partStarted_ && device_->mode() == plat::kModeStopped) {
     PartOver();  // its successor comes after the usual gap
   } else if (!partStarted_ && !soundHeld_ && !IsNoPart(File(PartNo))) {
-    AudioDue = Now();
+    // A part that broke plays again at once; one not begun after its gap.
+    if (replayDue_) {
+      DueNow();
+    } else {
+      AudioDue = Now();
+    }
   }
 }
 
@@ -143,6 +155,7 @@ void PartPlayer::OpenFile(const QString& file, bool fresh) {
 
 void PartPlayer::PlayClick() {
   device_->setUpdateInterval(1000);
+  WatchFromNow();
   Call(hooks.played);
 }
 
@@ -220,6 +233,7 @@ PartPlayer::Opening PartPlayer::StartPart() {
   if (device_->mode() != plat::kModePlaying || PartNo != part)
     return failedForSound_ ? Opening::kNoSound : Opening::kPassedOver;
   AudioDue = 0;
+  if (std::exchange(replayDue_, false)) Log(QStringLiteral("音效>聲音恢復>第%1段從頭播放").arg(PartNo));
   PlayClick();
   return Opening::kOpened;
 }
@@ -233,14 +247,33 @@ void PartPlayer::Failure(const QString& why) {
   if (Asks(hooks.handedOver) || !Asks(hooks.begun) || common::Setting701.get() == 0) return;
   // A part not begun is opened afresh, and the output asked, when it plays.
   if (!partStarted_) return;
+  failedForSound_ = true;
   const QString lost = device_->outputProblem();
   if (!lost.isEmpty()) {
-    failedForSound_ = true;
     SoundLost(lost);
     return;
   }
-  // The file itself: the others still play.
-  PassOver(device_->openFile().isEmpty() ? device_->fileName() : device_->openFile(), why);
+  // The output answers: a server that restarted at once (the player lost its
+  // stream all the same). The file is to blame only when its fresh open
+  // fails, or when it keeps breaking as it plays.
+  const QString file = device_->openFile().isEmpty() ? device_->fileName() : device_->openFile();
+  if (breaksOf_ != PartNo) {
+    breaksOf_ = PartNo;
+    breaks_ = 0;
+  }
+  if (++breaks_ >= kBreaksOfABadFile) {
+    failedForSound_ = false;
+    PassOver(file, why);
+    return;
+  }
+  NoteUnheard(file, why);
+  pos_ = 0;
+  device_->setUpdateInterval(0);
+  if (device_->isOpen()) device_->command(QStringLiteral("CLOSE"));
+  partStarted_ = false;
+  replayDue_ = true;
+  // Opened anew on the next tick (at the continue, in a pause).
+  DueNow();
 }
 
 void PartPlayer::PartOver() {
@@ -276,6 +309,9 @@ void PartPlayer::PassOver(const QString& file, const QString& why) {
 
 void PartPlayer::SoundLost(const QString& why) {
   NoteUnheard(File(PartNo), why);
+  // In a pause the continue plays it again at once; while the test runs its
+  // return is told when the tries find the sound back.
+  replayDue_ = !Asks(hooks.running);
   pos_ = 0;
   device_->setUpdateInterval(0);
   // A player that lost its output is opened anew; nothing plays into the
@@ -368,8 +404,36 @@ void PartPlayer::StatusUpdate() {
   const int interval = device_->updateInterval();
   pos_ = interval + pos_ + 1;
   Call(hooks.positionMoved);
-  const bool over = device_->mode() == plat::kModeStopped || pos_ > static_cast<double>(device_->length());
+  if (Stalled()) {
+    // Nothing comes out while the stream stands: the part is lost sound.
+    const QString why = device_->outputProblem();
+    failedForSound_ = true;
+    SoundLost(why.isEmpty() ? QStringLiteral("放音停頓(播放位置 %1 秒沒有前進)").arg(kStallSeconds) : why);
+    return;
+  }
+  // The count of play time ends a part whose end the device missed, but not
+  // one whose stream stands well short of its end (a stall is caught above).
+  const qint64 length = device_->length();
+  const bool standsShort = device_->mode() == plat::kModePlaying &&
+                           device_->position() + static_cast<qint64>(kStallSeconds * 1000) < length;
+  const bool over = device_->mode() == plat::kModeStopped || (pos_ > static_cast<double>(length) && !standsShort);
   if (over && pos_ > interval + 10) PartOver();
+}
+
+void PartPlayer::WatchFromNow() {
+  streamAt_ = -1;
+  streamMovedAt_ = Now();
+}
+
+bool PartPlayer::Stalled() {
+  if (!partStarted_ || device_->mode() != plat::kModePlaying || !Asks(hooks.running)) return false;
+  const qint64 at = device_->position();
+  if (at != streamAt_ || at >= device_->length()) {
+    streamAt_ = at;
+    streamMovedAt_ = Now();
+    return false;
+  }
+  return Now() - streamMovedAt_ >= kStallSeconds - 0.05f;  // the clock's float seconds
 }
 
 void PartPlayer::Done() {

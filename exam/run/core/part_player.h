@@ -94,6 +94,9 @@ class PartPlayer {
   void PrevPressed();
   void StatusUpdate();
   void Done();
+  // The part playing broke (the device failed). A part that had begun is
+  // sound lost, not a bad file: it is opened anew and played from its start,
+  // at once when the output answers, else held until it does.
   void Failure(const QString& why);
 
   // Opens the file (again when fresh, even when it is the one open).
@@ -114,6 +117,9 @@ class PartPlayer {
   void SoundLost(const QString& why);
   void SoundBack(bool heard);
   void NoteUnheard(const QString& file, const QString& why);
+  // A part that plays on without its stream moving (a server that hangs).
+  bool Stalled();
+  void WatchFromNow();
 
   plat::AudioDevice* device_;
   double pos_ = 0;
@@ -122,6 +128,11 @@ class PartPlayer {
   bool soundHeld_ = false;
   bool withoutSound_ = false;
   bool failedForSound_ = false;  // the last failure was the output's
+  bool replayDue_ = false;       // the part broke and plays again from its start
+  int breaks_ = 0;               // failures of this part with the output there
+  int breaksOf_ = 0;             // ... the part they count for
+  qint64 streamAt_ = -1;         // the device's position at the last report
+  float streamMovedAt_ = 0;      // when it last moved on
   UnheardParts unheard_;
 };
 

@@ -231,6 +231,98 @@ TEST_F(Parts, SoundLostInAPauseIsFoundAtTheResume) {
   EXPECT_EQ(Summary(), QString());
 }
 
+// A server that restarts or stalls mid-part: the part is sound lost, never a
+// bad file, and plays again whole from its start; only a stall waits with the
+// clock and tells the proctor.
+TEST(PartsTable, ASoundBreakPlaysThePartAgainFromItsStart) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> spoil;  // 2.5 s into part 1 (it plays from 1.1 s)
+    bool held;                        // the clock waited and the proctor was told
+  };
+  const Case cases[] = {
+      {"ServerRestartedInAPause",
+       [](Rig& t) {
+         t.Pause();
+         t.dev.loseOutput("Connection terminated");
+         t.sched.Advance(1000);
+         t.dev.restoreOutput();
+         t.sched.Advance(1000);
+         t.Resume();
+       },
+       false},
+      {"ServerRestartedInAPauseUnnoticed",
+       [](Rig& t) {
+         t.Pause();
+         t.dev.restartOutput("Connection terminated");
+         t.sched.Advance(2000);
+         t.Resume();
+       },
+       false},
+      {"ServerRestartedWhilePlaying", [](Rig& t) { t.dev.restartOutput("Connection terminated"); }, false},
+      {"ServerHungSixSeconds",
+       [](Rig& t) {
+         t.sched.Advance(700);
+         const qint64 hung = plat::clock().MonotonicMs();
+         t.dev.hangOutput("音效伺服器沒有回應");
+         ASSERT_TRUE(t.sched.RunUntil([&] { return t.player.SoundHeld(); }, 4000));
+         t.sched.Advance(hung + 6000 - plat::clock().MonotonicMs());
+         t.dev.continueOutput();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig t;
+    // The screen's once-a-second try while the sound is held.
+    plat::FormTimer retry;
+    retry.SetInterval(1000);
+    retry.Tick = [&] {
+      if (t.retrying) t.player.TryAgain();
+    };
+    ASSERT_FALSE(t.Begin());
+    t.sched.Advance(2500);
+    ASSERT_EQ(t.dev.mode(), plat::kModePlaying);
+    c.spoil(t);
+    const qint64 spoiled = plat::clock().MonotonicMs();
+    ASSERT_TRUE(t.sched.RunUntil([&] { return t.dev.plays.size() >= 2 && t.dev.plays.last().fromMs == 0; }, 3000));
+    // At once once the sound answers, not after the gap between parts.
+    EXPECT_LT(t.dev.plays.last().atMs - spoiled, c.held ? 1100 : 300);
+    EXPECT_EQ(t.Part(t.dev.plays.last().file), 1);
+    ASSERT_TRUE(t.RunToTheEnd());
+    EXPECT_EQ(t.Starts(), (QList<int>{1, 1, 2, 3}));
+    EXPECT_EQ(t.dev.ends.size(), kParts);
+    EXPECT_EQ(t.screen.contains("hold"), c.held) << t.screen.join(" | ").toStdString();
+    EXPECT_EQ(t.screen.contains("release"), c.held);
+    EXPECT_EQ(t.log.filter("聲音恢復>第1段從頭播放").size(), 1) << t.log.join("\n").toStdString();
+    EXPECT_EQ(t.Summary(), QString());
+  }
+}
+
+TEST_F(Parts, AStallThatNeverEndsListsThePart) {
+  ASSERT_FALSE(Begin());
+  sched.Advance(1800);
+  dev.hangOutput("音效伺服器沒有回應");
+  // Not counted as heard by its play time: held after about two seconds.
+  sched.Advance(1500);
+  EXPECT_FALSE(player.SoundHeld());
+  sched.Advance(1600);
+  EXPECT_TRUE(player.SoundHeld());
+  EXPECT_EQ(screen, (QStringList{"hold", "tell 音效伺服器沒有回應"}));
+  sched.Advance(20000);
+  EXPECT_TRUE(dev.ends.isEmpty());
+  EXPECT_EQ(Summary(), "音效>本次測驗未聽到的段落>第1段(音效伺服器沒有回應) 第2段(未播放) 第3段(未播放)");
+}
+
+TEST_F(Parts, APartThatBreaksAtEveryPlayIsTheFilesFault) {
+  dev.breakFile(files[1], "無法解碼");
+  ASSERT_FALSE(Begin());
+  ASSERT_TRUE(sched.RunUntil([&] { return dev.ends.size() == 2; }, 60000));
+  EXPECT_EQ(Starts(), (QList<int>{1, 3}));
+  EXPECT_FALSE(screen.contains("hold"));
+  EXPECT_EQ(Summary(), "音效>本次測驗未聽到的段落>第2段(無法解碼)");
+}
+
 TEST_F(Parts, WithoutSoundThePartsPlayAndAreListedAsNotHeard) {
   dev.noOutput = "沒有音效卡";
   ASSERT_FALSE(Begin(true));
