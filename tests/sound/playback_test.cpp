@@ -11,6 +11,7 @@
 #include <QThread>
 #include <iostream>
 
+#include "exam/record/testrecord.h"
 #include "platform/core/codec.h"
 #include "tests/desktop/testprogram.h"
 #include "tests/sound/hearing.h"
@@ -307,6 +308,105 @@ TEST_F(PlaybackTest, TheServerRestartsDuringTheTest) {
         << name.toStdString() << " heard: " << h.Summary(i).toStdString() << "\nreport: " << report.toStdString();
   }
 }
+
+// ---- sound that breaks mid-part ------------------------------------------------
+
+// The server restarts in a pause, restarts while a part plays, or stops
+// answering for six seconds: the part is heard again whole from its start,
+// the report lists no part the recording has whole, and the record keeps
+// what was typed before and after.
+enum class Break { RestartInAPause, RestartWhilePlaying, HangsSixSeconds };
+struct BreakCase {
+  const char* name;
+  Break kind;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class SoundBreakTest : public PlaybackTest, public ::testing::WithParamInterface<BreakCase> {
+ protected:
+  QString RecordPath() const {
+    const QStringList found = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files, QDir::Name);
+    return found.isEmpty() ? QString() : inst.Tmp() + found.last();
+  }
+  void RestartServer() {
+    sound()->Kill();
+    QString error;
+    ASSERT_TRUE(sound()->Start(&error)) << error.toStdString();
+    ASSERT_TRUE(rec.Start(*sound(), &error)) << error.toStdString();
+  }
+};
+
+TEST_P(SoundBreakTest, ThePartIsHeardAgainWholeFromItsStart) {
+  OpenTestScreen();
+  Play();
+  ASSERT_TRUE(WaitForSound(8000)) << PlayState() << "\n" << Describe();
+  const double heard = rec.Now();
+  desk.Type(QStringLiteral("abc"));
+  double back = 0;  // the sound answers again from here on
+  switch (GetParam().kind) {
+    case Break::RestartInAPause:
+      QThread::msleep(2000);
+      ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/Image2")));
+      ASSERT_TRUE(WaitForWindow(kPause)) << Describe();
+      QThread::msleep(300);
+      RestartServer();
+      QThread::msleep(1000);
+      back = rec.Now();
+      ASSERT_TRUE(ClickWidget(kPause + QStringLiteral("/Command2")));
+      ASSERT_TRUE(WaitForWindow(kScreen)) << Describe();
+      break;
+    case Break::RestartWhilePlaying:
+      QThread::msleep(2500);
+      RestartServer();
+      back = rec.Now();
+      break;
+    case Break::HangsSixSeconds:
+      QThread::msleep(static_cast<unsigned long>(std::max(0.0, 0.7 - (rec.Now() - heard)) * 1000));
+      sound()->Hang();
+      QThread::msleep(6000);
+      sound()->Continue();
+      back = rec.Now();
+      break;
+  }
+  // Part 01 again, then into part 02.
+  ASSERT_TRUE(WaitFor([&] { return rec.LevelDb(0.1) > kSoundDb; }, 8000)) << PlayState() << "\n" << Describe();
+  const double again = rec.Now();
+  QThread::msleep(500);
+  // Typed once no box is up any more.
+  ASSERT_TRUE(WaitFor([&] { return WindowId(kLost) == 0 && WindowId(kBox) == 0; }, 5000)) << Describe();
+  ASSERT_TRUE(InFrontAndActive(kScreen, 300));
+  desk.Type(QStringLiteral("def"));
+  ASSERT_TRUE(WaitFor([&] { return rec.Now() - again > PartSeconds(0) + 3 + 6; }, 60000)) << Describe();
+  const double until = rec.Now();
+  Hear();  // the whole test, before the break too, for the log
+  const sound::Hearing h = Hear(back - 0.3);
+  ExpectHeardWhole(h, {0, 1}, 1, until - (back - 0.3));
+  if (!h.Of(0).empty()) {
+    EXPECT_LT(h.Of(0).front().at - (again - (back - 0.3)), 1.0) << "part 01 came back late";
+  }
+  Leave();
+  rec::TestRecordContent rc;
+  ASSERT_TRUE(WaitFor([&] { return !RecordPath().isEmpty() && rec::ReadTestRecordFile(RecordPath(), rc); }, 30000))
+      << Describe();
+  ASSERT_FALSE(rc.typedLines.isEmpty());
+  EXPECT_EQ(rc.typedLines[0], QStringLiteral("abcdef"));
+  // Part 01 was heard whole in the end: the report does not list it.
+  ASSERT_TRUE(WaitFor([&] { return inst.CountStarts(QStringLiteral("score")) > 0; }, 20000)) << Describe();
+  const QString report = ErrorReport();
+  const QString summary = report.contains(QStringLiteral("本次測驗未聽到的段落"))
+                              ? report.section(QStringLiteral("本次測驗未聽到的段落"), -1).section(u'\n', 0, 0)
+                              : QString();
+  std::cout << "report: " << report.section(QStringLiteral("音效>"), 1).toStdString() << "\n";
+  EXPECT_FALSE(summary.contains(QStringLiteral("第1段"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("聲音恢復>第1段從頭播放"))) << report.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Break, SoundBreakTest,
+                         ::testing::Values(BreakCase{"RestartInAPause", Break::RestartInAPause},
+                                           BreakCase{"RestartWhilePlaying", Break::RestartWhilePlaying},
+                                           BreakCase{"HangsSixSeconds", Break::HangsSixSeconds}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the next test of a series -------------------------------------------------
 

@@ -249,9 +249,21 @@ bool Server::StartPipeWire(QString* error) {
 }
 
 void Server::End(int signal) {
-  // The PulseAudio server of PipeWire first, the daemon last.
-  for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) EndProcess(*it, signal);
+  // The PulseAudio server of PipeWire first, the daemon last; a hung one
+  // is let go on so that it can end.
+  for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) {
+    if (signal != SIGKILL) ::kill(static_cast<pid_t>(*it), SIGCONT);
+    EndProcess(*it, signal);
+  }
   pids_.clear();
+}
+
+void Server::Hang() {
+  for (qint64 pid : pids_) ::kill(static_cast<pid_t>(pid), SIGSTOP);
+}
+
+void Server::Continue() {
+  for (qint64 pid : pids_) ::kill(static_cast<pid_t>(pid), SIGCONT);
 }
 
 void Server::Stop() { End(SIGTERM); }
@@ -312,6 +324,11 @@ void Recorder::Read(int fd) {
     const qint64 due = now / 1000 * kRate / 1000000;
     const qint64 end = static_cast<qint64>(samples_.size() + got.size());
     if (due - end > kRate * 6 / 100) samples_.resize(static_cast<size_t>(due - static_cast<qint64>(got.size())), 0);
+    // A server that hung renders the time it missed all at once when it
+    // goes on: nobody heard that then, and it must not push what follows
+    // later than it came.
+    const qint64 ahead = end - due;
+    if (ahead > kRate / 5) got.erase(got.begin(), got.begin() + std::min<qint64>(ahead, static_cast<qint64>(got.size())));
     samples_.insert(samples_.end(), got.begin(), got.end());
   }
   ::close(fd);

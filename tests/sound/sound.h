@@ -49,6 +49,10 @@ class Server {
   // Ends it as a desktop's session does (SIGTERM), or as a crash (SIGKILL).
   void Stop();
   void Kill();
+  // Stops it answering without ending it (SIGSTOP), as a server that hangs;
+  // Continue lets it go on.
+  void Hang();
+  void Continue();
   bool Running() const;
 
   // What a client needs: "unix:<folder>/native", the client.conf, the sink.
