@@ -127,7 +127,7 @@ void PartPlayer::FollowCaret(int part) {
   device_->command(QStringLiteral("stop"));
   pos_ = 0;
   device_->setUpdateInterval(0);
-  partStarted_ = false;
+  partStarted_ = replayDue_ = false;
   PartNo = static_cast<std::uint8_t>(std::clamp(part, 0, 255));
   // A line before the first paragraph, or a part with no file, schedules
   // nothing.
@@ -297,7 +297,7 @@ void PartPlayer::PassOver(const QString& file, const QString& why) {
   NoteUnheard(file, why);
   pos_ = 0;
   device_->setUpdateInterval(0);
-  partStarted_ = false;
+  partStarted_ = replayDue_ = false;
   const QString next = File(PartNo + 1);
   if (IsNoPart(next)) {
     AudioDue = 0;
