@@ -8,7 +8,6 @@
 // in the box it was composed in at a box change, keys typed while the daemon
 // is away reach the box, and the chooser lists Chewing with the keyboard
 // current.
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -96,11 +95,6 @@ class TypingTest : public TestProgramTest {
   void HandIn() {
     Pause();
     ASSERT_TRUE(ClickWidget(kPause + QStringLiteral("/Command1")));
-  }
-
-  QString RecordPath() const {
-    const QStringList found = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files, QDir::Name);
-    return found.isEmpty() ? QString() : inst.Tmp() + found.last();
   }
 
   bool ReadRecord(rec::TestRecordContent& rc, int timeoutMs) {

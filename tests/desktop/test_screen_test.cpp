@@ -2,7 +2,6 @@
 // ended by 不要 and by the window manager's close, a minimise and a roll-up
 // attempt and a double-click on 開始 neither lose nor move the candidate's typing, and the
 // lines reach the record at time-up.
-#include <QDir>
 #include <QThread>
 
 #include "exam/record/testrecord.h"
@@ -26,32 +25,11 @@ class TestScreenTest : public TestProgramTest {
     ASSERT_TRUE(InFrontAndActive(kScreen, 500));
   }
 
-  // The caret: in that box, at that place, nothing selected.
-  ::testing::AssertionResult CaretAt(int box, int at) {
-    Widgets w;
-    const QString want = kScreen + QStringLiteral("/TB(%1)").arg(box);
-    const bool ok = WaitFor(
-        [&] {
-          w = Probe();
-          return w.focus == want && w.caret == at && w.selected == 0;
-        },
-        3000);
-    if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "want the caret in " << want.toStdString() << " at " << at << ", have "
-                                         << w.focus.toStdString() << " at " << w.caret << " with " << w.selected
-                                         << " selected";
-  }
-
   // Pauses with the button beside the clock.
   void Pause() {
     ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/Image2")));
     ASSERT_TRUE(WaitForWindow(kPause)) << Describe();
     ASSERT_TRUE(InFrontAndActive(kPause, 300));
-  }
-
-  QString RecordPath() const {
-    const QStringList found = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files, QDir::Name);
-    return found.isEmpty() ? QString() : inst.Tmp() + found.last();
   }
 };
 

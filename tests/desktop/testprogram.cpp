@@ -1,6 +1,7 @@
 #include "tests/desktop/testprogram.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QThread>
 
 #include "platform/core/textfile.h"
@@ -134,6 +135,26 @@ QString TestProgramTest::WhyNotInFront(const QString& name) const {
   }
   if (why.isEmpty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << why.toStdString() << "\n" << Describe();
+}
+
+::testing::AssertionResult TestProgramTest::CaretAt(int box, int at, int timeoutMs) {
+  Widgets w;
+  const QString want = QStringLiteral("正式測驗/TB(%1)").arg(box);
+  const bool ok = WaitFor(
+      [&] {
+        w = Probe();
+        return w.focus == want && w.caret == at && w.selected == 0;
+      },
+      timeoutMs);
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "want the caret in " << want.toStdString() << " at " << at << ", have "
+                                       << w.focus.toStdString() << " at " << w.caret << " with " << w.selected
+                                       << " selected";
+}
+
+QString TestProgramTest::RecordPath() const {
+  const QStringList found = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files, QDir::Name);
+  return found.isEmpty() ? QString() : inst.Tmp() + found.last();
 }
 
 }  // namespace desktop

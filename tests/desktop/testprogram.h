@@ -34,6 +34,11 @@ class TestProgramTest : public DesktopTest {
   ::testing::AssertionResult BackdropsHoldAgainstAClose();
   // The window stands above `below` and has the focus, over a while.
   ::testing::AssertionResult WaitsOver(const QString& name, const QString& below, int forMs = 1000);
+  // The test screen's caret, waited for: in that typing box, at that place,
+  // nothing selected.
+  ::testing::AssertionResult CaretAt(int box, int at, int timeoutMs = 3000);
+  // The newest test record in TMP, empty when there is none.
+  QString RecordPath() const;
 };
 
 }  // namespace desktop

@@ -1,16 +1,54 @@
 #include "exam/run/forms/nosoundbox.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "common/accessors.h"
+#include "common/errorlog.h"
+#include "platform/core/clock.h"
 #include "platform/gui/buttonkeys.h"
+#include "platform/gui/formtimer.h"
+#include "platform/gui/handler.h"
 #include "exam/run/forms/testscreen.h"
 
 namespace run {
+
+namespace {
+
+// The held keys are typed with the gaps they came at, so that the rhythm
+// watch sees typing, not a burst; a long gap (the candidate waiting for the
+// box to go) is cut short, so the replay never lags long behind.
+constexpr int kMinGapMs = 20;
+constexpr int kMaxGapMs = 250;
+// Once the box is gone: the clock runs again and the caret is back first.
+constexpr int kFirstMs = 50;
+// A screen paused meanwhile is looked at again this often.
+constexpr int kWaitMs = 200;
+
+bool IsTyping(const QEvent* e) { return e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod; }
+
+}  // namespace
+
+// Sees every event of the program while the box holds typing or has some
+// still to type.
+class NoSoundBox::KeyCatcher : public QObject {
+ public:
+  explicit KeyCatcher(NoSoundBox* box) : QObject(box), box_(box) {}
+
+ protected:
+  bool eventFilter(QObject* to, QEvent* e) override { return box_->Catch(to, e); }
+
+ private:
+  NoSoundBox* box_;
+};
 
 QString NoSoundMessage(const QString& why, bool clockWaits) {
   return QStringLiteral("無法播放測驗的聲音:") + why + QStringLiteral("\n\n請舉手通知監考人員。") +
@@ -52,9 +90,138 @@ NoSoundBox::NoSoundBox() : Form(QStringLiteral("NoSoundBox")) {
   connect(Retry, &QPushButton::clicked, this, [this] { Retry_Click(); });
   connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
   plat::PlainKeysPressButtons(this);
+  catcher_ = new KeyCatcher(this);
+  replay_ = new plat::FormTimer(this, QStringLiteral("HeldKeys"));
+  replay_->SetEnabled(false);
+  replay_->Tick = [this] { plat::RunHandler(QStringLiteral("HeldKeys_Timer"), [this] { TypeNext(); }); };
+}
+
+NoSoundBox::~NoSoundBox() {
+  Watch(false);
+  if (!held_.empty()) DropHeld(QStringLiteral("程式結束"));
 }
 
 void NoSoundBox::Form_Load() { setWindowTitle(common::ProductTitle.get()); }
+
+int NoSoundBox::HeldKeys() const {
+  return static_cast<int>(std::count_if(held_.cbegin(), held_.cend(), [](const Held& h) { return IsTyping(h.event.get()); }));
+}
+
+void NoSoundBox::showEvent(QShowEvent* e) {
+  Form::showEvent(e);
+  if (e->spontaneous()) return;
+  // Shown before it takes the focus: the focus is still where the
+  // candidate was typing.
+  holding_ = holding_ || dynamic_cast<TypingBox*>(QApplication::focusWidget()) != nullptr;
+  replay_->SetEnabled(false);
+  Watch(holding_ || !held_.empty());
+}
+
+void NoSoundBox::hideEvent(QHideEvent* e) {
+  Form::hideEvent(e);
+  if (e->spontaneous()) return;
+  holding_ = false;
+  if (held_.empty()) {
+    Watch(false);
+  } else {
+    StartTyping(kFirstMs);
+  }
+}
+
+void NoSoundBox::Watch(bool on) {
+  if (on) {
+    qApp->installEventFilter(catcher_);
+  } else {
+    qApp->removeEventFilter(catcher_);
+  }
+}
+
+bool NoSoundBox::Catch(QObject* to, QEvent* e) {
+  if (typing_ || !to->isWidgetType()) return false;
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+      break;
+    default:
+      return false;
+  }
+  QWidget* window = static_cast<QWidget*>(to)->window();
+  // At the box while it holds typing; at the test screen while the held
+  // keys are still being typed, so that what comes after follows them.
+  const bool atBox = window == this && holding_;
+  const bool atScreen = !held_.empty() && plat::forms::exists<正式測驗>() &&
+                        window == &plat::forms::get<正式測驗>();
+  if (!atBox && !atScreen) return false;
+  if (e->type() == QEvent::ShortcutOverride) {
+    e->accept();  // no shortcut: it comes as a key press, held too
+    return true;
+  }
+  // A composition shown is the input method's own; only what it commits is
+  // typing.
+  if (e->type() == QEvent::InputMethod && static_cast<QInputMethodEvent*>(e)->commitString().isEmpty())
+    return atBox;
+  held_.push_back({plat::clock().MonotonicMs(), std::unique_ptr<QEvent>(e->clone())});
+  e->accept();
+  return true;
+}
+
+void NoSoundBox::StartTyping(int afterMs) {
+  replay_->SetInterval(std::max(afterMs, 1));
+  replay_->SetEnabled(true);
+}
+
+void NoSoundBox::TypeNext() {
+  replay_->SetEnabled(false);
+  if (isVisible()) return;  // up again: the hide starts the typing again
+  if (held_.empty() || !plat::forms::exists<正式測驗>()) {
+    if (!held_.empty()) DropHeld(QStringLiteral("測驗畫面已關閉"));
+    Watch(false);
+    return;
+  }
+  正式測驗& screen = plat::forms::get<正式測驗>();
+  if (screen.HandedOver) {
+    DropHeld(QStringLiteral("測驗已結束"));
+    Watch(false);
+    return;
+  }
+  if (!screen.isVisible() || (screen.RunState != 1 && screen.RunState != 3)) {
+    StartTyping(kWaitMs);  // paused: typed once the test goes on
+    return;
+  }
+  // One key, and the releases that came right after it, as typed: to the
+  // box the caret is in, which the key before may have moved.
+  qint64 last = held_.front().atMs;
+  do {
+    Held h = std::move(held_.front());
+    held_.pop_front();
+    last = h.atMs;
+    QWidget* box = screen.TB.at(std::clamp<int>(screen.CurBox, 0, 正式測驗::kBoxes - 1));
+    typing_ = true;
+    QCoreApplication::sendEvent(box, h.event.get());
+    typing_ = false;
+    if (screen.HandedOver) break;
+  } while (!held_.empty() && !IsTyping(held_.front().event.get()));
+  if (held_.empty()) {
+    Watch(false);
+    return;
+  }
+  if (screen.HandedOver) {
+    DropHeld(QStringLiteral("測驗已結束"));
+    Watch(false);
+    return;
+  }
+  StartTyping(static_cast<int>(std::clamp<qint64>(held_.front().atMs - last, kMinGapMs, kMaxGapMs)));
+}
+
+void NoSoundBox::DropHeld(const QString& why) {
+  // Not typed by design (the record is handed over), but never gone unsaid.
+  const int keys = HeldKeys();
+  held_.clear();
+  replay_->SetEnabled(false);
+  if (keys > 0) common::WriteErrorLog(QStringLiteral("音效>聲音中斷時按下的鍵未打入>%1>%2").arg(why).arg(keys));
+}
 
 void NoSoundBox::SetReason(const QString& why) { Message->setText(NoSoundMessage(why, true)); }
 

@@ -4,6 +4,7 @@
 #include "platform/core/clock.h"
 #include "exam/run/forms/nosoundbox.h"
 #include "platform/media/transport_bar.h"
+#include "exam/record/testrecord.h"
 #include "exam/run/forms/pausedialog.h"
 #include "exam/run/forms/volumetest.h"
 #include "exam/run/forms/tests/run_fixture.h"
@@ -442,6 +443,210 @@ TEST_F(SoundTest, APartThatWillNotOpenIsPassedOver) {
   const QStringList summary = LogLinesWith("未聽到的段落");
   ASSERT_EQ(summary.size(), 1);
   EXPECT_TRUE(summary[0].endsWith(">第2段(檔案損毀)")) << summary[0].toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Keys typed while the no-sound box is up
+
+// The candidate types on, blind, while the box stands: every key is typed
+// into the line once the box goes, before what is typed after, and none
+// answers the box.
+class HeldKeysTest : public SoundTest {
+ protected:
+  // Part 1 plays for 10 s; "abc" typed into the first box, then the server
+  // is lost 6 s into part 1.
+  正式測驗& LoseTheServerWhileTyping() {
+    LoadText(1, {10000, 3000, 3000});
+    正式測驗& s = StartScreen();
+    plat::FakeAudioDevice& a = Audio(s);
+    EXPECT_TRUE(sched.RunUntil([&] { return a.plays.size() == 1; }, 5000));
+    Type(Box(s), "abc");
+    sched.Advance(6000);
+    a.loseOutput("音效伺服器停止了");
+    EXPECT_TRUE(BoxUp());
+    auto& box = plat::forms::get<run::NoSoundBox>();
+    QObject::connect(box.Retry, &QPushButton::clicked, [this] { ++answers; });
+    QObject::connect(box.Cancel, &QPushButton::clicked, [this] { ++answers; });
+    return s;
+  }
+
+  // Keys as a keyboard sends them: each to whatever has the focus then.
+  void TypeAtFocus(const QString& text, int gapMs = 100) {
+    for (QChar c : text) {
+      sched.Advance(gapMs);
+      QCoreApplication::processEvents();
+      QWidget* to = QApplication::focusWidget();
+      ASSERT_NE(to, nullptr);
+      if (c == u'\r') {
+        Key(to, Qt::Key_Return, Qt::NoModifier, "\r");
+      } else {
+        Key(to, QtKeyOf(c), Qt::NoModifier, QString(c));
+      }
+    }
+  }
+
+  QStringList RecordLines(正式測驗& s) {
+    EXPECT_TRUE(sched.RunUntil([&] { return s.HandedOver; }, 200000));
+    EXPECT_TRUE(sched.RunUntil([&] { return app.ends > 0; }, 20000));
+    rec::TestRecordContent rc;
+    EXPECT_TRUE(rec::ReadTestRecordFile(recordPath, rc));
+    return rc.typedLines;
+  }
+
+  int answers = 0;  // clicks on 重試 or 取消
+};
+
+// The box goes by itself once the part plays again, or the proctor answers
+// 取消 with the mouse: the held keys (a Space and an Enter among them) go
+// to the line in order, and the keys typed right after follow them.
+class HeldKeysByItselfOrCancel : public HeldKeysTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldKeysByItselfOrCancel, KeysTypedWhileTheBoxIsUpEndInTheRecordInOrder) {
+  const bool byItself = GetParam();
+  正式測驗& s = LoseTheServerWhileTyping();
+  auto& box = plat::forms::get<run::NoSoundBox>();
+  sched.Advance(1000);
+  QCoreApplication::processEvents();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  ASSERT_EQ(QApplication::focusWidget()->window(), &box);  // the box took the focus
+  TypeAtFocus("d e\rf");
+  EXPECT_TRUE(BoxUp());
+  EXPECT_EQ(answers, 0);
+  EXPECT_EQ(box.HeldKeys(), 5);
+  EXPECT_EQ(s.TB[0]->text(), "abc");  // nothing typed while the clock waits
+  if (byItself) {
+    Audio(s).restoreOutput();
+    ASSERT_TRUE(sched.RunUntil([&] { return !BoxUp(); }, 2000));
+  } else {
+    box.Cancel->click();
+    --answers;
+    EXPECT_FALSE(BoxUp());
+  }
+  EXPECT_TRUE(s.Timer1->Enabled());
+  // At once, while the held keys are still being typed (and before the
+  // Enter among them moved the caret on).
+  Type(Box(s), "ghi");
+  sched.Advance(2000);
+  EXPECT_EQ(box.HeldKeys(), 0);
+  EXPECT_EQ(s.TB[0]->text(), "abcd e");
+  EXPECT_EQ(s.TB[1]->text(), "fghi");
+  EXPECT_EQ(s.CurBox, 1);
+  EXPECT_EQ(answers, 0);
+  EXPECT_EQ(RecordLines(s).mid(0, 2), (QStringList{"abcd e", "fghi"}));
+  EXPECT_TRUE(LogLinesWith("未打入").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ByItselfOrCancel, HeldKeysByItselfOrCancel, ::testing::Bool());
+
+// Space, Enter and Escape reach the box's focused button as the candidate
+// types on: none answers it. A box that came up while no typing box had the
+// focus takes its keys as any box does (Enter is 重試).
+TEST_F(HeldKeysTest, SpaceEnterAndEscapeDoNotAnswerTheBox) {
+  正式測驗& s = LoseTheServerWhileTyping();
+  auto& box = plat::forms::get<run::NoSoundBox>();
+  EXPECT_TRUE(box.HoldsTyping());
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+  };
+  const Case keys[] = {{Qt::Key_Space, Qt::NoModifier, " "},
+                       {Qt::Key_Return, Qt::NoModifier, "\r"},
+                       {Qt::Key_Enter, Qt::KeypadModifier, "\r"},
+                       {Qt::Key_Escape, Qt::NoModifier, "\x1b"}};
+  for (QPushButton* focused : {box.Retry, box.Cancel}) {
+    focused->setFocus();
+    for (const Case& c : keys) {
+      sched.Advance(100);
+      for (QWidget* to : {static_cast<QWidget*>(focused), static_cast<QWidget*>(&box)})
+        Key(to, c.key, c.mods, QString::fromLatin1(c.text));
+      EXPECT_TRUE(BoxUp()) << c.key;
+      EXPECT_EQ(answers, 0) << focused->objectName().toStdString() << " " << c.key;
+    }
+  }
+  EXPECT_TRUE(s.ClockHeld());
+  EXPECT_EQ(box.HeldKeys(), 16);
+  Audio(s).restoreOutput();
+  ASSERT_TRUE(sched.RunUntil([&] { return !BoxUp(); }, 2000));
+  sched.Advance(3000);
+  // Each Space typed, each Enter on to the next box, Escape nothing.
+  EXPECT_EQ(s.TB[0]->text(), "abc  ");
+  EXPECT_EQ(s.TB[4]->text(), QString(2, u'　'));  // a line's leading blanks are full-width
+  EXPECT_EQ(s.CurBox, 8);
+  EXPECT_EQ(answers, 0);
+
+  // Lost again with the focus away from the boxes: the keys are the box's.
+  answers = 0;
+  Box(s)->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  Audio(s).loseOutput("耳機拔掉了");
+  ASSERT_TRUE(BoxUp());
+  EXPECT_FALSE(box.HoldsTyping());
+  box.Retry->setFocus();
+  Audio(s).restoreOutput();
+  Key(box.Retry, Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(answers, 1);
+  EXPECT_FALSE(BoxUp());
+  EXPECT_EQ(box.HeldKeys(), 0);
+}
+
+// Keys held when the candidate pauses right after 取消: typed once the test
+// goes on; or, when the candidate leaves instead, never typed after the
+// hand-over, and the error report says so.
+class HeldKeysOverAPause : public HeldKeysTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldKeysOverAPause, HeldKeysWaitForAPauseAndAreNotTypedAfterTheHandOver) {
+  const bool leaves = GetParam();
+  正式測驗& s = LoseTheServerWhileTyping();
+  auto& box = plat::forms::get<run::NoSoundBox>();
+  TypeAtFocus("xyz");
+  box.Cancel->click();
+  s.Image2_Click();
+  ASSERT_FALSE(s.isVisible());
+  sched.Advance(2000);
+  EXPECT_EQ(box.HeldKeys(), 3);  // the candidate is away
+  EXPECT_EQ(s.TB[0]->text(), "abc");
+  auto& pause = plat::forms::get<run::是否暫離>();
+  if (leaves) {
+    pause.Command1_Click();
+  } else {
+    pause.Command2_Click();
+  }
+  sched.Advance(2000);
+  EXPECT_EQ(box.HeldKeys(), 0);
+  EXPECT_EQ(s.TB[0]->text(), leaves ? "abc" : "abcxyz");
+  EXPECT_EQ(RecordLines(s).value(0), leaves ? "abc" : "abcxyz");
+  const QStringList dropped = LogLinesWith("聲音中斷時按下的鍵未打入");
+  if (leaves) {
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(dropped[0].endsWith(">3")) << dropped[0].toStdString();
+  } else {
+    EXPECT_TRUE(dropped.isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GoesOnOrLeaves, HeldKeysOverAPause, ::testing::Bool());
+
+// Many keys held at a typist's pace are typed at that pace: the rhythm
+// watch sees them and takes them for typing, not a burst.
+TEST_F(HeldKeysTest, TheRhythmWatchSeesTheHeldKeysAsTyped) {
+  common::SystemIniValue(7495, "1");
+  common::SystemIniValue(7494, "1");
+  common::Setting208.set(1);
+  正式測驗& s = LoseTheServerWhileTyping();
+  const QString keys(30, u'k');
+  TypeAtFocus(keys, 130);
+  Audio(s).restoreOutput();
+  ASSERT_TRUE(sched.RunUntil([&] { return !BoxUp(); }, 2000));
+  const QString seen = s.Label7->text();
+  sched.Advance(6000);
+  // A full box moves on to the next.
+  QString typed;
+  for (int i = 0; i <= s.LastBox(); ++i) typed += s.TB[i]->text();
+  EXPECT_EQ(typed, "abc" + keys);
+  EXPECT_TRUE(prompt.calls.isEmpty());
+  EXPECT_TRUE(LogLinesWith("WatchKeystrokeRhythm>").isEmpty());
+  EXPECT_NE(s.Label7->text(), seen);  // it did see them
 }
 
 }  // namespace
