@@ -11,6 +11,7 @@
 #include <QThread>
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
@@ -24,8 +25,6 @@
 #include "testsupport/core/seams.h"
 
 using namespace common;
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -300,4 +299,33 @@ TEST_F(ErrorReport, LinesTheHolderNeverLetsThroughGoToStderrWithTheReasonOnce) {
   text = err.text();
   EXPECT_TRUE(text.contains(QStringLiteral("09:04:07>at the end\n"))) << text.toStdString();
   EXPECT_EQ(bytes(), before);
+}
+
+// The program's end: a line still waiting for the lock gets a few seconds,
+// reaches the report when the holder lets go in them, and goes to stderr
+// when it does not. Each end is a program of its own (the test run again).
+TEST_F(ErrorReport, AtTheProgramsEndAWaitingLineGetsAShortWaitThenStderr) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  WriteErrorLog(QStringLiteral("before"));
+  // The run of the test that plays an end finds this run's folder here.
+  if (!qEnvironmentVariableIsSet("ERRORLOG_TEST_FOLDER")) {
+    qputenv("ERRORLOG_TEST_FOLDER", dir.path().toLocal8Bit());
+    seams.OnEnd([] { qunsetenv("ERRORLOG_TEST_FOLDER"); });
+  }
+  const auto endWhileHeld = [](const QString& text, int letGoAfterMs) {
+    ProgramFolder.set(qEnvironmentVariable("ERRORLOG_TEST_FOLDER"));
+    auto* holder = new LockHolder(ErrorReportPath());
+    if (!holder->ok()) std::_Exit(3);
+    std::thread([holder, letGoAfterMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(letGoAfterMs));
+      holder->Release();
+    }).detach();
+    WriteErrorLog(text);
+    std::exit(0);
+  };
+  EXPECT_EXIT(endWhileHeld(QStringLiteral("let through"), 500), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(lines().back(), QStringLiteral("09:04:07>let through"));
+  EXPECT_EXIT(endWhileHeld(QStringLiteral("never let through"), 60000), testing::ExitedWithCode(0),
+              "09:04:07>never let through");
+  EXPECT_FALSE(lines().contains(QStringLiteral("09:04:07>never let through")));
 }
