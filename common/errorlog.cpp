@@ -199,6 +199,9 @@ std::chrono::milliseconds lockWait() {
   return w > 0 ? std::chrono::milliseconds(w) : plat::kFileLockWait;
 }
 
+// Set once the writer is gone with the program's statics.
+std::atomic<bool> g_writerEnded{false};
+
 // What the program has left at its end gets this long for the lock.
 constexpr std::chrono::milliseconds kEndWait{3000};
 
@@ -220,6 +223,7 @@ class Writer {
       if (thread_.joinable()) thread_.join();
     } catch (...) {
     }
+    g_writerEnded = true;
   }
 
   // `header` makes the report's header for a line that may find the report
@@ -307,6 +311,19 @@ class Writer {
   bool ending_ = false;
 };
 
+Writer& writer();
+
+// A line logged after the writer's end (by another static's destructor) goes
+// out at once or to stderr.
+void submit(Entry e, QStringList (*header)() = nullptr) {
+  if (!g_writerEnded) return writer().Submit(std::move(e), header);
+  if (header && !QFileInfo::exists(e.path)) e.header = header();
+  if (writeNow(e) == Outcome::Held)
+    toStderr(QStringLiteral("cannot append to the error report ") + e.path + QStringLiteral(": ") +
+                 plat::HeldReason(std::chrono::milliseconds(0)),
+             e.line);
+}
+
 Writer& writer() {
   // The writer's end still uses these: made first, they go after it.
   stderrMutex();
@@ -320,7 +337,7 @@ Writer& writer() {
 
 void CreateErrorReport() noexcept {
   try {
-    writer().Submit(Entry{ErrorReportPath(), headerLines(), QString(), true});
+    submit(Entry{ErrorReportPath(), headerLines(), QString(), true});
   } catch (...) {
     toStderr(QStringLiteral("cannot write the error report"), QString());
   }
@@ -330,7 +347,7 @@ void WriteErrorLog(const QString& text) noexcept {
   QString line;
   try {
     line = plat::clock().Now().toString(QStringLiteral("HH:mm:ss")) + u'>' + text;
-    writer().Submit(Entry{ErrorReportPath(), QStringList(), line, false}, headerLines);
+    submit(Entry{ErrorReportPath(), QStringList(), line, false}, headerLines);
   } catch (...) {
     toStderr(QStringLiteral("cannot append to the error report"), line);
   }
@@ -338,7 +355,7 @@ void WriteErrorLog(const QString& text) noexcept {
 
 bool WaitForErrorLog(std::chrono::milliseconds bound) noexcept {
   try {
-    return writer().Flush(bound);
+    return g_writerEnded || writer().Flush(bound);
   } catch (...) {
     return false;
   }
