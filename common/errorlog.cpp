@@ -2,14 +2,23 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QStringList>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "common/accessors.h"
 #include "platform/core/clock.h"
+#include "platform/core/filelock.h"
 #include "platform/core/paths.h"
 #include "platform/core/textfile.h"
 
@@ -27,15 +36,31 @@ QString executableName() {
   return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
+std::mutex& stderrMutex() {
+  static std::mutex m;
+  return m;
+}
+
+QSet<QString>& toldOnStderr() {
+  static QSet<QString> told;
+  return told;
+}
+
 void toStderr(const QString& what, const QString& line) {
-  // Reported once: a read-only folder would otherwise repeat it per line.
-  static bool warned = false;
-  if (!warned) {
-    warned = true;
+  std::lock_guard g(stderrMutex());
+  // Each reason once: a read-only folder would otherwise repeat it per line.
+  if (!toldOnStderr().contains(what)) {
+    toldOnStderr().insert(what);
     std::fprintf(stderr, "%s\n", what.toLocal8Bit().constData());
   }
   if (!line.isEmpty()) std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
+
+// Tests start from a program that has told nothing yet.
+const bool kStderrReset = (AddCommonStateReset([] {
+  std::lock_guard g(stderrMutex());
+  toldOnStderr().clear();
+}), true);
 
 QStringList headerLines() {
   const QDateTime now = plat::clock().Now();
@@ -124,12 +149,195 @@ QString ErrorReportPath() {
   return plat::FindCaseInsensitive(ProgramFolder.get(), QString::fromUtf16(kErrorReportName));
 }
 
+namespace {
+
+// A fresh report or one line for it, made whole on the caller's thread (the
+// settings and the clock are read there, never by the writer below).
+struct Entry {
+  QString path;
+  QStringList header;  // written afresh, or first when the report is missing then
+  QString line;        // "HH:mm:ss>..."; empty for a fresh report
+  bool afresh = false;
+};
+
+enum class Outcome { Done, Held };
+
+QSet<QString>& toldUnlocked() {
+  static QSet<QString> told;
+  return told;
+}
+
+// Writes the entry if the report's lock is free now. Held when another
+// process keeps it; any other failure goes to stderr, as waiting would not
+// mend it.
+Outcome writeNow(const Entry& e) {
+  QString why;
+  if (e.afresh || (!e.header.isEmpty() && !QFileInfo::exists(e.path))) {
+    if (!plat::writeTextLines(e.path, e.header, &why))
+      toStderr(QStringLiteral("cannot write the error report ") + e.path + QStringLiteral(": ") + why, QString());
+    if (e.afresh) return Outcome::Done;
+  }
+  QString unlocked;
+  if (!plat::appendTextLine(e.path, e.line, &why, &unlocked, std::chrono::milliseconds(0))) {
+    if (errno == EAGAIN) return Outcome::Held;
+    toStderr(QStringLiteral("cannot append to the error report ") + e.path + QStringLiteral(": ") + why, e.line);
+  } else if (!unlocked.isEmpty()) {
+    // Said once a file: the lines go on without the lock all the same.
+    QSet<QString>& told = toldUnlocked();
+    if (!told.contains(e.path))
+      plat::appendTextLine(e.path, e.line.left(9) + QStringLiteral("錯誤報告檔無法上鎖,不加鎖寫入>") + unlocked,
+                           nullptr, nullptr, std::chrono::milliseconds(0));
+    told.insert(e.path);
+  }
+  return Outcome::Done;
+}
+
+std::atomic<std::chrono::milliseconds::rep> g_lockWait{0};
+
+std::chrono::milliseconds lockWait() {
+  const auto w = g_lockWait.load();
+  return w > 0 ? std::chrono::milliseconds(w) : plat::kFileLockWait;
+}
+
+// Set once the writer is gone with the program's statics.
+std::atomic<bool> g_writerEnded{false};
+
+// What the program has left at its end gets this long for the lock.
+constexpr std::chrono::milliseconds kEndWait{3000};
+
+// Entries go out on the caller's thread while the report's lock is free.
+// When another process keeps it, the entry and every later one (while any
+// waits, so the order holds) go to a writer thread of their own that waits
+// for the lock, each entry at most the lock's bound; what waits when the
+// bound runs out goes to stderr.
+class Writer {
+ public:
+  ~Writer() {
+    try {
+      Flush(kEndWait);
+      {
+        std::lock_guard g(m_);
+        ending_ = true;
+      }
+      wake_.notify_all();
+      if (thread_.joinable()) thread_.join();
+    } catch (...) {
+    }
+    g_writerEnded = true;
+  }
+
+  // `header` makes the report's header for a line that may find the report
+  // missing: one written now when it is, any that waits.
+  void Submit(Entry e, QStringList (*header)() = nullptr) {
+    std::lock_guard g(m_);
+    if (header && (!queue_.empty() || !QFileInfo::exists(e.path))) e.header = header();
+    if (queue_.empty() && writeNow(e) == Outcome::Done) return;
+    queue_.push_back(std::move(e));
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { Run(); });
+      } catch (...) {
+        Drop(QStringLiteral("cannot start the error report's writer"));
+        return;
+      }
+    }
+    wake_.notify_all();
+  }
+
+  bool Flush(std::chrono::milliseconds bound) {
+    std::unique_lock g(m_);
+    const int dropped = dropped_;
+    flushBy_ = QDeadlineTimer(bound);
+    wake_.notify_all();
+    // The writer empties the queue by then at the latest.
+    drained_.wait(g, [&] { return queue_.empty(); });
+    flushBy_ = QDeadlineTimer(QDeadlineTimer::Forever);
+    return dropped_ == dropped;
+  }
+
+ private:
+  void Run() noexcept {
+    std::unique_lock g(m_);
+    for (;;) {
+      wake_.wait(g, [&] { return !queue_.empty() || ending_; });
+      if (queue_.empty()) return;
+      try {
+        WriteFirst(g);
+      } catch (...) {
+        try {
+          Drop(QStringLiteral("cannot append to the error report"));
+        } catch (...) {
+          queue_.clear();
+        }
+      }
+      if (queue_.empty()) drained_.notify_all();
+    }
+  }
+
+  // Waits for the lock for the first entry, at most the lock's bound or
+  // what a Flush leaves; on the bound everything waiting goes to stderr.
+  void WriteFirst(std::unique_lock<std::mutex>& g) {
+    const std::chrono::milliseconds wait = lockWait();
+    const QDeadlineTimer bound(wait);
+    QElapsedTimer waited;
+    waited.start();
+    Outcome done;
+    while ((done = writeNow(queue_.front())) == Outcome::Held && !bound.hasExpired() && !flushBy_.hasExpired())
+      wake_.wait_for(g, std::chrono::milliseconds(20));
+    if (done == Outcome::Done) {
+      queue_.pop_front();
+    } else {
+      // The program's end may cut the wait short: say how long it was.
+      const std::chrono::milliseconds tenths((waited.elapsed() + 50) / 100 * 100);
+      Drop(QStringLiteral("cannot append to the error report ") + queue_.front().path + QStringLiteral(": ") +
+           plat::HeldReason(bound.hasExpired() ? wait : tenths));
+    }
+  }
+
+  // Everything waiting goes to stderr, told with the reason.
+  void Drop(const QString& why) {
+    for (const Entry& e : queue_) toStderr(why, e.line);
+    dropped_ += int(queue_.size());
+    queue_.clear();
+    drained_.notify_all();
+  }
+
+  std::mutex m_;
+  std::condition_variable wake_, drained_;
+  std::deque<Entry> queue_;
+  std::thread thread_;
+  QDeadlineTimer flushBy_{QDeadlineTimer::Forever};
+  int dropped_ = 0;
+  bool ending_ = false;
+};
+
+Writer& writer();
+
+// A line logged after the writer's end (by another static's destructor) goes
+// out at once or to stderr.
+void submit(Entry e, QStringList (*header)() = nullptr) {
+  if (!g_writerEnded) return writer().Submit(std::move(e), header);
+  if (header && !QFileInfo::exists(e.path)) e.header = header();
+  if (writeNow(e) == Outcome::Held)
+    toStderr(QStringLiteral("cannot append to the error report ") + e.path + QStringLiteral(": ") +
+                 plat::HeldReason(std::chrono::milliseconds(0)),
+             e.line);
+}
+
+Writer& writer() {
+  // The writer's end still uses these: made first, they go after it.
+  stderrMutex();
+  toldOnStderr();
+  toldUnlocked();
+  static Writer w;
+  return w;
+}
+
+}  // namespace
+
 void CreateErrorReport() noexcept {
   try {
-    const QString path = ErrorReportPath();
-    QString why;
-    if (!plat::writeTextLines(path, headerLines(), &why))
-      toStderr(QStringLiteral("cannot write the error report ") + path + QStringLiteral(": ") + why, QString());
+    submit(Entry{ErrorReportPath(), headerLines(), QString(), true});
   } catch (...) {
     toStderr(QStringLiteral("cannot write the error report"), QString());
   }
@@ -139,22 +347,21 @@ void WriteErrorLog(const QString& text) noexcept {
   QString line;
   try {
     line = plat::clock().Now().toString(QStringLiteral("HH:mm:ss")) + u'>' + text;
-    const QString path = ErrorReportPath();
-    if (!QFileInfo::exists(path)) CreateErrorReport();
-    QString why, unlocked;
-    if (!plat::appendTextLine(path, line, &why, &unlocked)) {
-      toStderr(QStringLiteral("cannot append to the error report ") + path + QStringLiteral(": ") + why, line);
-    } else if (!unlocked.isEmpty()) {
-      // Said once a file: the lines go on without the lock all the same.
-      static QSet<QString> told;
-      if (!told.contains(path))
-        plat::appendTextLine(path, line.left(9) + QStringLiteral("錯誤報告檔無法上鎖,不加鎖寫入>") + unlocked);
-      told.insert(path);
-    }
+    submit(Entry{ErrorReportPath(), QStringList(), line, false}, headerLines);
   } catch (...) {
     toStderr(QStringLiteral("cannot append to the error report"), line);
   }
 }
+
+bool WaitForErrorLog(std::chrono::milliseconds bound) noexcept {
+  try {
+    return g_writerEnded || writer().Flush(bound);
+  } catch (...) {
+    return false;
+  }
+}
+
+void SetErrorLogLockWait(std::chrono::milliseconds wait) { g_lockWait = wait.count(); }
 
 void LogTrappedError(const QString& procedure, const AppError& err) noexcept {
   try {

@@ -3,6 +3,7 @@
 // the user to send the file, then one time-stamped line per event. Every
 // error trap of every program logs through it, so nothing here ever throws.
 #include <QString>
+#include <chrono>
 
 namespace common {
 
@@ -53,7 +54,21 @@ void CreateErrorReport() noexcept;
 
 // Appends "HH:mm:ss>" + text, creating the report with its header first when
 // it is missing. On a write failure the line goes to stderr instead.
+//
+// Neither waits for another program that holds the report's lock: the line
+// (and every one after it while any waits, a fresh report among them) is
+// written in order by a writer thread once the lock comes, each at most
+// plat::kFileLockWait; what waits when that runs out goes to stderr, with
+// the reason. At the program's end what still waits gets a few seconds.
 void WriteErrorLog(const QString& text) noexcept;
+
+// Waits up to `bound` for the lines that wait for the lock; those left then
+// go to stderr. False when any had to go there meanwhile.
+bool WaitForErrorLog(std::chrono::milliseconds bound) noexcept;
+
+// Test seam: how long a waiting line waits for the lock (zero restores
+// plat::kFileLockWait).
+void SetErrorLogLockWait(std::chrono::milliseconds wait);
 
 // Shorthand for traps: WriteErrorLog(ErrorTrapLine(procedure, err)).
 void LogTrappedError(const QString& procedure, const AppError& err) noexcept;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QThread>
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
@@ -176,4 +181,151 @@ TEST_F(ErrorReport, WithoutLocksTheLinesGoOnAndTheReportSaysSoOnce) {
   EXPECT_TRUE(l.contains(QStringLiteral("09:04:07>two")));
   EXPECT_EQ(l.filter(QStringLiteral("09:04:07>錯誤報告檔無法上鎖,不加鎖寫入>") + plat::systemReason(ENOLCK)).size(), 1)
       << l.join(u'|').toStdString();
+}
+
+namespace {
+
+// Another writer keeping the report's lock: a second open of the file with
+// flock on it, which waits for this one as another program's would.
+class LockHolder {
+ public:
+  explicit LockHolder(const QString& path) : f_(path) {
+    ok_ = f_.open(QIODevice::ReadWrite) && ::flock(f_.handle(), LOCK_EX) == 0;
+  }
+  bool ok() const { return ok_; }
+  void Release() { ::flock(f_.handle(), LOCK_UN); }
+
+ private:
+  QFile f_;
+  bool ok_ = false;
+};
+
+// What the process writes on stderr while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    ::dup2(file_.handle(), 2);
+  }
+  ~StderrCapture() {
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QString text() {
+    std::fflush(stderr);
+    QFile f(file_.fileName());
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLocal8Bit(f.readAll());
+  }
+
+ private:
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
+
+}  // namespace
+
+// Another program keeps the lock: the caller goes on at once, the lines wait
+// and go in in order once the lock is free, those logged in the meantime
+// behind them, and a fresh report asked for in between keeps its place.
+TEST_F(ErrorReport, LinesThatFindTheLockHeldWaitWithoutTheCallerInOrder) {
+  WriteErrorLog(QStringLiteral("before"));
+  const QByteArray before = bytes();
+  {
+    LockHolder holder(reportPath());
+    ASSERT_TRUE(holder.ok());
+    // The caller never waits for the lock (the hook runs where one would).
+    bool callerWaited = false;
+    const QThread* caller = QThread::currentThread();
+    seams.Set(plat::SetFileLockWaitHook, [&] { callerWaited |= QThread::currentThread() == caller; });
+    WriteErrorLog(QStringLiteral("one"));
+    WriteErrorLog(QStringLiteral("two"));
+    EXPECT_FALSE(callerWaited);
+    EXPECT_EQ(bytes(), before);
+    holder.Release();
+    // Free now, but "one" and "two" are still to go first.
+    WriteErrorLog(QStringLiteral("three"));
+    EXPECT_TRUE(WaitForErrorLog(std::chrono::seconds(10)));
+  }
+  QStringList l = lines();
+  ASSERT_GE(l.size(), 4);
+  EXPECT_EQ(l.mid(l.size() - 4), (QStringList{"09:04:07>before", "09:04:07>one", "09:04:07>two", "09:04:07>three"}));
+  EXPECT_EQ(l.size(), 24);
+
+  {
+    LockHolder holder(reportPath());
+    ASSERT_TRUE(holder.ok());
+    WriteErrorLog(QStringLiteral("dropped by the fresh report"));
+    CreateErrorReport();
+    WriteErrorLog(QStringLiteral("first of the fresh report"));
+    holder.Release();
+    EXPECT_TRUE(WaitForErrorLog(std::chrono::seconds(10)));
+  }
+  l = lines();
+  ASSERT_EQ(l.size(), 21) << l.join(u'|').toStdString();
+  EXPECT_EQ(l[0], QStringLiteral("Dovo 錯誤報告記錄"));
+  EXPECT_EQ(l[20], QStringLiteral("09:04:07>first of the fresh report"));
+}
+
+// A holder that never lets go: when the lock's wait runs out, or the short
+// one at the program's end, the lines go to stderr, and the reason is told
+// once.
+TEST_F(ErrorReport, LinesTheHolderNeverLetsThroughGoToStderrWithTheReasonOnce) {
+  WriteErrorLog(QStringLiteral("before"));
+  const QByteArray before = bytes();
+  LockHolder holder(reportPath());
+  ASSERT_TRUE(holder.ok());
+  StderrCapture err;
+  seams.Set(SetErrorLogLockWait, std::chrono::milliseconds(300));
+  WriteErrorLog(QStringLiteral("lost one"));
+  WriteErrorLog(QStringLiteral("lost two"));
+  EXPECT_FALSE(WaitForErrorLog(std::chrono::seconds(10)));
+  WriteErrorLog(QStringLiteral("lost three"));
+  EXPECT_FALSE(WaitForErrorLog(std::chrono::seconds(10)));
+  const QString reason = plat::HeldReason(std::chrono::milliseconds(300));
+  QString text = err.text();
+  EXPECT_EQ(text.count(reason), 1) << text.toStdString();
+  for (const char* line : {"09:04:07>lost one\n", "09:04:07>lost two\n", "09:04:07>lost three\n"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << text.toStdString();
+  EXPECT_LT(text.indexOf(QStringLiteral("lost one")), text.indexOf(QStringLiteral("lost two")));
+
+  // The program's end waits only a little.
+  SetErrorLogLockWait(std::chrono::seconds(30));
+  WriteErrorLog(QStringLiteral("at the end"));
+  EXPECT_FALSE(WaitForErrorLog(std::chrono::milliseconds(300)));
+  text = err.text();
+  EXPECT_TRUE(text.contains(QStringLiteral("09:04:07>at the end\n"))) << text.toStdString();
+  EXPECT_EQ(bytes(), before);
+}
+
+// The program's end: a line still waiting for the lock gets a few seconds,
+// reaches the report when the holder lets go in them, and goes to stderr
+// when it does not. Each end is a program of its own (the test run again).
+TEST_F(ErrorReport, AtTheProgramsEndAWaitingLineGetsAShortWaitThenStderr) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  WriteErrorLog(QStringLiteral("before"));
+  // The run of the test that plays an end finds this run's folder here.
+  if (!qEnvironmentVariableIsSet("ERRORLOG_TEST_FOLDER")) {
+    qputenv("ERRORLOG_TEST_FOLDER", dir.path().toLocal8Bit());
+    seams.OnEnd([] { qunsetenv("ERRORLOG_TEST_FOLDER"); });
+  }
+  const auto endWhileHeld = [](const QString& text, int letGoAfterMs) {
+    ProgramFolder.set(qEnvironmentVariable("ERRORLOG_TEST_FOLDER"));
+    auto* holder = new LockHolder(ErrorReportPath());
+    if (!holder->ok()) std::_Exit(3);
+    std::thread([holder, letGoAfterMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(letGoAfterMs));
+      holder->Release();
+    }).detach();
+    WriteErrorLog(text);
+    std::exit(0);
+  };
+  EXPECT_EXIT(endWhileHeld(QStringLiteral("let through"), 500), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(lines().back(), QStringLiteral("09:04:07>let through"));
+  EXPECT_EXIT(endWhileHeld(QStringLiteral("never let through"), 60000), testing::ExitedWithCode(0),
+              "09:04:07>never let through");
+  EXPECT_FALSE(lines().contains(QStringLiteral("09:04:07>never let through")));
 }

@@ -4,12 +4,17 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/core/reasons.h"
 
@@ -59,13 +64,51 @@ bool OnMainThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
+// Input that reaches the main thread during a wait other than through the
+// window system (which the wait leaves queued): an input method's commit
+// comes as a posted call or a D-Bus delivery, a key can be sent by a call.
+// Each is kept with its receiver and posted back, in order, when the wait
+// ends; a receiver deleted meanwhile gets nothing. Input-method queries
+// only read, so they are answered at once.
+class InputHold : public QObject {
+ public:
+  InputHold() { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputHold() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    for (auto& [receiver, event] : held_)
+      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  }
+
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::InputMethod:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
+        event->accept();  // taken: not handed on to the parents
+        return true;
+      case QEvent::ShortcutOverride:
+        // "The widget takes the key": no shortcut fires now. The key itself
+        // is held, and asks again when it is delivered.
+        event->accept();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
 // The same on the main thread: the polling goes to a helper thread while
 // this one handles what keeps the windows alive (paints, the window
-// manager's messages). Input, timers and sockets wait, so no handler runs
-// in the middle of the caller's.
+// manager's messages, queued calls). Input, timers and sockets wait, so no
+// handler of the user's runs in the middle of the caller's.
 int PollKeepingWindowsAlive(int fd, std::chrono::milliseconds wait) {
   std::atomic<int> result{-1};
   QCoreApplication* app = QCoreApplication::instance();
+  const InputHold hold;
   std::thread helper([&] {
     result = PollForLock(fd, wait);
     QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);  // wakes the loop below
@@ -78,6 +121,10 @@ int PollKeepingWindowsAlive(int fd, std::chrono::milliseconds wait) {
 }
 
 }  // namespace
+
+QString HeldReason(std::chrono::milliseconds wait) {
+  return QStringLiteral("另一個程式正在寫入這個檔案,等了 %1 秒仍未結束").arg(wait.count() / 1000.0);
+}
 
 void SetFileLockWaitHook(std::function<void()> hook) {
   std::lock_guard g(hooks().m);
@@ -111,7 +158,7 @@ FileLock::FileLock(int fd, std::chrono::milliseconds wait) : fd_(fd) {
     holding_ = true;
   } else if (e == EWOULDBLOCK) {
     state_ = State::Held;
-    error_ = QStringLiteral("另一個程式正在寫入這個檔案,等了 %1 秒仍未結束").arg(wait.count() / 1000.0);
+    error_ = HeldReason(wait);
   } else {
     state_ = State::Unavailable;
     error_ = systemReason(e);

@@ -25,7 +25,9 @@ class FileLock {
   // Locks the file behind `fd` (flock: per open file, so two opens in one
   // process also take turns), waiting at most `wait`. On the program's main
   // thread the wait keeps the windows painted and answering the window
-  // manager (no input, timers or sockets are handled meanwhile).
+  // manager (no input, timers or sockets are handled meanwhile: keys and
+  // input-method commits that come in another way are held and delivered,
+  // in order, after the wait).
   explicit FileLock(int fd, std::chrono::milliseconds wait = kFileLockWait);
   ~FileLock();
   FileLock(const FileLock&) = delete;
@@ -48,6 +50,9 @@ class FileLock {
   bool holding_ = false;
   QString error_;
 };
+
+// Why a write did not go on when another writer kept the lock past `wait`.
+QString HeldReason(std::chrono::milliseconds wait);
 
 // Test seams: called when a writer finds the file locked and starts to wait,
 // and inside an append between reading the size and writing (to widen that

@@ -115,13 +115,14 @@ bool copyFileChecked(const QString& from, const QString& to, QString* why) {
   return writeBytesAtomic(to, bytes, why);
 }
 
-bool appendBytes(const QString& path, const QByteArray& bytes, QString* why, QString* unlocked) {
+bool appendBytes(const QString& path, const QByteArray& bytes, QString* why, QString* unlocked,
+                 std::chrono::milliseconds wait) {
   if (unlocked) unlocked->clear();
   QFile f(path);
   errno = 0;
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
     return failed(why, fileReason(f, errno), errno);
-  const FileLock lock(f.handle());
+  const FileLock lock(f.handle(), wait);
   if (!lock.mayWrite()) return failed(why, lock.error(), EAGAIN);
   if (!lock.locked() && unlocked) *unlocked = lock.error();
   if (g_openedHook) g_openedHook(f.handle());
@@ -138,8 +139,9 @@ bool appendBytes(const QString& path, const QByteArray& bytes, QString* why, QSt
   return true;
 }
 
-bool appendTextLine(const QString& path, const QString& line, QString* why, QString* unlocked) {
-  return appendBytes(path, toCp950(line) + "\r\n", why, unlocked);
+bool appendTextLine(const QString& path, const QString& line, QString* why, QString* unlocked,
+                    std::chrono::milliseconds wait) {
+  return appendBytes(path, toCp950(line) + "\r\n", why, unlocked, wait);
 }
 
 QString trimTrailingBlanks(const QString& s) {

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
+#include "platform/core/filelock.h"
 #include "platform/core/reasons.h"
 
 namespace plat {
@@ -30,12 +32,13 @@ bool writeBytesAtomic(const QString& path, const QByteArray& bytes, QString* why
 
 // Appends one line + CRLF in a single write (the log files).
 bool appendTextLine(const QString& path, const QString& line, QString* why = nullptr,
-                    QString* unlocked = nullptr);
+                    QString* unlocked = nullptr, std::chrono::milliseconds wait = kFileLockWait);
 // Appends bytes in a single write (fixed records), holding the file's lock; false with the system's
 // reason unless every byte was written, and a short write is cut off again. Where the file system
 // gives no lock the bytes go out without it and `unlocked` gets the reason, for the caller's log.
+// Another writer that keeps the lock past `wait` (zero: only tried) leaves errno EAGAIN.
 bool appendBytes(const QString& path, const QByteArray& bytes, QString* why = nullptr,
-                 QString* unlocked = nullptr);
+                 QString* unlocked = nullptr, std::chrono::milliseconds wait = kFileLockWait);
 
 // Copies a file through writeBytesAtomic.
 bool copyFileChecked(const QString& from, const QString& to, QString* why = nullptr);

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "platform/core/filelock.h"
 #include "platform/core/textfile.h"
+#include "testsupport/core/lockholder.h"
 #include "testsupport/core/seams.h"
 
 using namespace plat;
@@ -30,38 +30,6 @@ struct RefusingFlock {
     seams.Set(SetFlockFunction, &Refuses);
   }
   testsupport::Seams seams;
-};
-
-// Another process holding the file's lock until its input is closed.
-class Holder {
- public:
-  explicit Holder(const QString& path) : path_(path) {
-    p_.start(QStringLiteral("flock"), {QStringLiteral("-o"), path, QStringLiteral("cat")});
-  }
-  ~Holder() {
-    if (p_.state() == QProcess::NotRunning) return;
-    p_.kill();
-    p_.waitForFinished(5000);
-  }
-  // Bounded: true once the lock is seen held.
-  bool Holding() {
-    if (!p_.waitForStarted(5000)) return false;
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadWrite)) return false;
-    for (int i = 0; i < 1000; ++i) {
-      if (FileLock(f.handle(), std::chrono::milliseconds(0)).state() == FileLock::State::Held) return true;
-      QThread::msleep(10);
-    }
-    return false;
-  }
-  void Release() {
-    p_.closeWriteChannel();
-    p_.waitForFinished(5000);
-  }
-
- private:
-  QString path_;
-  QProcess p_;
 };
 
 QStringList Lines(const QString& path) {
@@ -108,7 +76,7 @@ TEST(FileLock, AWaitOnTheMainThreadKeepsHandlingEventsAndIsBounded) {
   QTemporaryDir dir;
   const QString path = dir.filePath("A123456789.R01");
   ASSERT_TRUE(appendTextLine(path, "one"));
-  Holder holder(path);
+  testsupport::LockHolder holder(path);
   ASSERT_TRUE(holder.Holding());
 
   bool ran = false;
