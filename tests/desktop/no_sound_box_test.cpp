@@ -1,9 +1,13 @@
 // The sound server lost in the middle of a part while the candidate types
-// on, blind: the keys typed while the no-sound box stands answer none of
-// its buttons and reach the record, in order, once the box goes by itself.
+// on, blind: the box stands over the test screen without taking the focus,
+// nor does a click on its buttons take it; what is typed meanwhile, through
+// the keyboard or an input method, answers none of its buttons and reaches
+// the record, in order, once the box goes.
 #include <QThread>
+#include <memory>
 
 #include "exam/record/testrecord.h"
+#include "tests/desktop/imsession.h"
 #include "tests/desktop/testprogram.h"
 
 namespace desktop {
@@ -12,6 +16,7 @@ namespace {
 const QString kSetup = QStringLiteral("輸入資料表面");
 const QString kScreen = QStringLiteral("正式測驗");
 const QString kLost = QStringLiteral("NoSoundBox");
+const QString kPause = QStringLiteral("是否暫離");
 
 class NoSoundBoxTest : public TestProgramTest {
  protected:
@@ -21,48 +26,159 @@ class NoSoundBoxTest : public TestProgramTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(sound(), nullptr);
   }
+
+  // From the set-up screen to the test screen, part 01 and the clock started.
+  void StartTest() {
+    ASSERT_TRUE(StartSetup(true));
+    ASSERT_TRUE(InFrontAndActive(kSetup, 300));
+    ASSERT_TRUE(ClickWidget(kSetup + QStringLiteral("/Command1")));
+    ASSERT_TRUE(WaitForWindow(kScreen)) << Describe();
+    ASSERT_TRUE(InFrontAndActive(kScreen, 500));
+    ASSERT_TRUE(CaretAt(0, 0));
+    ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/MMControl1/Play")));
+  }
+
+  // The box stands over the test screen, which keeps the focus in that
+  // typing box, checked over a while.
+  ::testing::AssertionResult StandsOverTheTyping(int box, int forMs = 500) {
+    const QString want = kScreen + QStringLiteral("/TB(%1)").arg(box);
+    auto why = [&]() -> QString {
+      const quint64 id = WindowId(kLost), screen = WindowId(kScreen);
+      const QList<quint64> stack = desk.Stacking();
+      if (!id || !stack.contains(id)) return kLost + QStringLiteral(" is not shown");
+      if (stack.indexOf(screen) > stack.indexOf(id)) return kScreen + QStringLiteral(" stands above the box");
+      if (desk.Active() != screen) return kScreen + QStringLiteral(" is not the active window");
+      const Widgets w = Probe();
+      if (w.focus != want) return QStringLiteral("the focus is in ") + w.focus;
+      return {};
+    };
+    QString reason;
+    WaitFor([&] { return (reason = why()).isEmpty(); }, 5000, 100);
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + forMs;
+    while (reason.isEmpty() && QDateTime::currentMSecsSinceEpoch() < until) {
+      QThread::msleep(150);
+      reason = why();
+    }
+    if (reason.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << reason.toStdString() << "\n" << Describe();
+  }
+
+  // 6 s into part 01 the server goes.
+  void LoseTheServer() {
+    QThread::msleep(6000);
+    sound()->Kill();
+    ASSERT_TRUE(WaitForWindow(kLost, 10000)) << Describe();
+  }
+
+  void BringTheServerBack() {
+    QString error;
+    ASSERT_TRUE(sound()->Start(&error)) << error.toStdString();
+    ASSERT_TRUE(WaitForHidden(kLost, 10000)) << Describe();
+    ASSERT_TRUE(InFrontAndActive(kScreen, 300));
+  }
+
+  bool ReadRecord(rec::TestRecordContent& rc, int timeoutMs) {
+    return WaitFor([&] { return !RecordPath().isEmpty() && rec::ReadTestRecordFile(RecordPath(), rc); }, timeoutMs);
+  }
 };
 
 TEST_F(NoSoundBoxTest, KeysTypedWhileTheBoxIsUpReachTheRecord) {
-  ASSERT_TRUE(StartSetup(true));
-  ASSERT_TRUE(InFrontAndActive(kSetup, 300));
-  ASSERT_TRUE(ClickWidget(kSetup + QStringLiteral("/Command1")));
-  ASSERT_TRUE(WaitForWindow(kScreen)) << Describe();
-  ASSERT_TRUE(InFrontAndActive(kScreen, 500));
-  ASSERT_TRUE(CaretAt(0, 0));
-  ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/MMControl1/Play")));  // part 01 and the clock start
+  ASSERT_NO_FATAL_FAILURE(StartTest());
   desk.Type(QStringLiteral("abc"));
   ASSERT_TRUE(CaretAt(0, 3));
 
-  // 6 s into part 01 the server goes; the candidate types on a second later.
-  QThread::msleep(6000);
-  sound()->Kill();
-  ASSERT_TRUE(WaitForWindow(kLost, 10000)) << Describe();
-  ASSERT_TRUE(InFrontAndActive(kLost, 300));
+  ASSERT_NO_FATAL_FAILURE(LoseTheServer());
+  ASSERT_TRUE(StandsOverTheTyping(0, 300));
   QThread::msleep(1000);
-  // A Space and an Enter among them, at the box's focused button.
+  // A Space and an Enter among them; the caret stays until the box goes.
   desk.Type(QStringLiteral("d e"));
   desk.Key(QStringLiteral("Return"));
   desk.Type(QStringLiteral("f"));
   QThread::msleep(300);
   EXPECT_NE(WindowId(kLost), 0u) << "a key answered the box\n" << Describe();
+  EXPECT_TRUE(CaretAt(0, 3));
+  // The proctor tries again before the server is back: the box stays, and
+  // the click took the focus from the typing box neither.
+  ASSERT_TRUE(ClickWidget(kLost + QStringLiteral("/Retry")));
+  EXPECT_TRUE(StandsOverTheTyping(0));
+  // Nor does a click on another typing box.
+  ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/TB(2)")));
+  EXPECT_TRUE(StandsOverTheTyping(0));
+  EXPECT_TRUE(CaretAt(0, 3));
 
-  // Back 1.5 s after it went: part 01 plays again from its start and the
-  // box goes by itself; the held keys are typed, the Enter moving on.
-  QString error;
-  ASSERT_TRUE(sound()->Start(&error)) << error.toStdString();
-  ASSERT_TRUE(WaitForHidden(kLost, 10000)) << Describe();
-  ASSERT_TRUE(InFrontAndActive(kScreen, 300));
+  // Back: part 01 plays again from its start and the box goes by itself;
+  // the held keys are typed, the Enter moving on.
+  ASSERT_NO_FATAL_FAILURE(BringTheServerBack());
   ASSERT_TRUE(CaretAt(1, 1, 5000)) << Describe();
   desk.Type(QStringLiteral("ghi"));
   ASSERT_TRUE(CaretAt(1, 4));
 
   // Time-up, a minute of running clock after Play, writes the record.
   rec::TestRecordContent rc;
-  ASSERT_TRUE(WaitFor([&] { return !RecordPath().isEmpty() && rec::ReadTestRecordFile(RecordPath(), rc); }, 100000))
-      << Describe();
+  ASSERT_TRUE(ReadRecord(rc, 100000)) << Describe();
   ASSERT_GE(rc.typedLines.size(), 2) << rc.typedLines.join(u'|').toStdString();
   EXPECT_EQ(rc.typedLines.mid(0, 2), (QStringList{"abcd e", "fghi"}));
+}
+
+// The candidate types Chinese through fcitx5 with Chewing. The input method
+// composes on in the candidate's box while the box is up, across the box's
+// coming and the proctor's clicks on 重試 and 取消 (each amid a syllable):
+// the record holds the characters composed, not the keys.
+class NoSoundBoxInputMethodTest : public NoSoundBoxTest {
+ protected:
+  void SetUp() override {
+    NoSoundBoxTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    im = std::make_unique<Fcitx5>(desk);
+    const QString missing = im->Missing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    ASSERT_TRUE(im->Start());
+    ASSERT_TRUE(im->Prepare(inst));
+  }
+
+  void TearDown() override {
+    NoSoundBoxTest::TearDown();
+    im.reset();
+  }
+
+  // Bopomofo keys, a little apart, then a moment for the method.
+  void Compose(const QString& keys) {
+    desk.Type(keys, 60);
+    QThread::msleep(400);
+  }
+
+  std::unique_ptr<InputMethod> im;
+};
+
+TEST_F(NoSoundBoxInputMethodTest, WhatIsComposedWhileTheBoxIsUpReachesTheRecord) {
+  ASSERT_NO_FATAL_FAILURE(StartTest());
+  ASSERT_TRUE(im->Chewing(true)) << Describe();
+  Compose(QStringLiteral("su3"));  // 你, being composed as the server goes
+
+  ASSERT_NO_FATAL_FAILURE(LoseTheServer());
+  ASSERT_TRUE(StandsOverTheTyping(0, 300));
+  Compose(QStringLiteral("c"));
+  ASSERT_TRUE(ClickWidget(kLost + QStringLiteral("/Retry")));  // not back yet
+  ASSERT_TRUE(StandsOverTheTyping(0));
+  Compose(QStringLiteral("l3"));
+  desk.Key(QStringLiteral("Return"));  // 你好
+  Compose(QStringLiteral("s"));
+  ASSERT_TRUE(ClickWidget(kLost + QStringLiteral("/Cancel")));
+  ASSERT_TRUE(WaitForHidden(kLost, 5000)) << Describe();
+  Compose(QStringLiteral("u3"));
+  desk.Key(QStringLiteral("Return"));  // 你
+  const QString want = QStringLiteral("你好你");
+  Widgets w;
+  EXPECT_TRUE(WaitFor([&] { return (w = Probe()).focusText == want; }, 5000))
+      << "the box holds \"" << w.focusText.toStdString() << "\"\n" << Describe() << im->Log();
+
+  // Handed in at the pause.
+  ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/Image2")));
+  ASSERT_TRUE(WaitForWindow(kPause)) << Describe();
+  ASSERT_TRUE(ClickWidget(kPause + QStringLiteral("/Command1")));
+  rec::TestRecordContent rc;
+  ASSERT_TRUE(ReadRecord(rc, 15000)) << Describe();
+  EXPECT_EQ(rc.typedLines.value(0), want) << rc.typedLines.join(u'|').toStdString();
 }
 
 }  // namespace

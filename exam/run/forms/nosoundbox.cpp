@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@
 #include "platform/gui/buttonkeys.h"
 #include "platform/gui/formtimer.h"
 #include "platform/gui/handler.h"
+#include "platform/gui/x11window.h"
 #include "exam/run/forms/testscreen.h"
 
 namespace run {
@@ -33,7 +35,22 @@ constexpr int kFirstMs = 50;
 // A screen paused meanwhile is looked at again this often.
 constexpr int kWaitMs = 200;
 
-bool IsTyping(const QEvent* e) { return e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod; }
+constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// A key or a commit: what the candidate typed, counted when it is not typed.
+bool IsTyping(const QEvent* e) {
+  return e->type() == QEvent::KeyPress ||
+         (e->type() == QEvent::InputMethod && !static_cast<const QInputMethodEvent*>(e)->commitString().isEmpty());
+}
+
+// Typed at its own time: a key, a commit, or a composition's change (each a
+// key the input method took).
+bool IsPaced(const QEvent* e) { return e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod; }
+
+bool IsClick(const QEvent* e) {
+  return e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+         e->type() == QEvent::MouseButtonDblClick;
+}
 
 }  // namespace
 
@@ -57,12 +74,9 @@ QString NoSoundMessage(const QString& why, bool clockWaits) {
 }
 
 NoSoundBox::NoSoundBox() : Form(QStringLiteral("NoSoundBox")) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(kFlags);
   // Only the proctor's answer or the sound coming back ends it.
   SetRefusesWindowManagerClose(true);
-  // Over the test screen and closed to it: nothing is typed while the
-  // clock waits. Shown modeless, so no handler waits inside it.
-  setWindowModality(Qt::WindowModal);
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("Icon"));
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
@@ -90,6 +104,7 @@ NoSoundBox::NoSoundBox() : Form(QStringLiteral("NoSoundBox")) {
   connect(Retry, &QPushButton::clicked, this, [this] { Retry_Click(); });
   connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
   plat::PlainKeysPressButtons(this);
+  TakeFocus(true);
   catcher_ = new KeyCatcher(this);
   replay_ = new plat::FormTimer(this, QStringLiteral("HeldKeys"));
   replay_->SetEnabled(false);
@@ -107,12 +122,48 @@ int NoSoundBox::HeldKeys() const {
   return static_cast<int>(std::count_if(held_.cbegin(), held_.cend(), [](const Held& h) { return IsTyping(h.event.get()); }));
 }
 
+bool NoSoundBox::TypingHasFocus() { return dynamic_cast<TypingBox*>(QApplication::focusWidget()) != nullptr; }
+
+void NoSoundBox::ShowOver(QWidget* screen) {
+  if (!isVisible()) {
+    holding_ = TypingHasFocus();
+    TakeFocus(!holding_);
+  }
+  Show(plat::ShowMode::Modeless, screen);
+}
+
+void NoSoundBox::TakeFocus(bool on) {
+  // Set while hidden: new flags make the window anew, and the show gives it
+  // its owner.
+  const Qt::WindowFlags flags = on ? kFlags : kFlags | Qt::WindowDoesNotAcceptFocus;
+  if (windowFlags() != flags) setWindowFlags(flags);
+  setAttribute(Qt::WA_ShowWithoutActivating, !on);
+  // Taking the focus it is closed to the screen: nothing is typed while the
+  // clock waits. Leaving it, it must not be: a window a modal one blocks
+  // gets no keys, and the input method would lose the candidate's box.
+  // Modeless either way, so no handler waits inside it.
+  setWindowModality(on ? Qt::WindowModal : Qt::NonModal);
+  // A click on a button must not move the focus inside either.
+  for (QPushButton* b : {Retry, Cancel}) b->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool NoSoundBox::event(QEvent* e) {
+  // A window system that gives it the focus all the same (one that
+  // activates every window it shows): the focus goes back to the screen,
+  // where the caret is.
+  if (e->type() == QEvent::WindowActivate && holding_ && isVisible() && plat::forms::exists<正式測驗>()) {
+    正式測驗& screen = plat::forms::get<正式測驗>();
+    if (screen.isVisible()) {
+      plat::x11::MoveFocusTo(&screen);
+      screen.activateWindow();
+    }
+  }
+  return Form::event(e);
+}
+
 void NoSoundBox::showEvent(QShowEvent* e) {
   Form::showEvent(e);
   if (e->spontaneous()) return;
-  // Shown before it takes the focus: the focus is still where the
-  // candidate was typing.
-  holding_ = holding_ || dynamic_cast<TypingBox*>(QApplication::focusWidget()) != nullptr;
   replay_->SetEnabled(false);
   Watch(holding_ || !held_.empty());
 }
@@ -137,31 +188,36 @@ void NoSoundBox::Watch(bool on) {
 }
 
 bool NoSoundBox::Catch(QObject* to, QEvent* e) {
-  if (typing_ || !to->isWidgetType()) return false;
-  switch (e->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-      break;
-    default:
-      return false;
+  if (typing_) return false;
+  const bool typed = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease ||
+                     e->type() == QEvent::ShortcutOverride || e->type() == QEvent::InputMethod;
+  if (!typed && !(holding_ && IsClick(e))) return false;
+  // Clicks come to the screen's window before its widgets (where Qt moves
+  // the focus before any filter sees them); keys and commits to the widget
+  // with the focus.
+  QWidget* window = to->isWidgetType() ? static_cast<QWidget*>(to)->window() : nullptr;
+  const bool atScreen = plat::forms::exists<正式測驗>() &&
+                        (window ? window == &plat::forms::get<正式測驗>()
+                                : to == plat::forms::get<正式測驗>().windowHandle());
+  if (!typed) {
+    // While it holds, the screen takes no click: the caret stays where the
+    // candidate was typing, and the screen is as closed to the mouse as a
+    // modal box would make it.
+    if (!atScreen) return false;
+    e->accept();
+    return true;
   }
-  QWidget* window = static_cast<QWidget*>(to)->window();
-  // At the box while it holds typing; at the test screen while the held
-  // keys are still being typed, so that what comes after follows them.
-  const bool atBox = window == this && holding_;
-  const bool atScreen = !held_.empty() && plat::forms::exists<正式測驗>() &&
-                        window == &plat::forms::get<正式測驗>();
-  if (!atBox && !atScreen) return false;
+  if (!window) return false;
+  // While it holds typing: at the screen, where the focus stays, and at the
+  // box should a window manager give it the focus after all; then at the
+  // screen while the held ones are still being typed, so that what comes
+  // after follows them.
+  if (!(holding_ && (atScreen || window == this)) && !(atScreen && !held_.empty())) return false;
   if (e->type() == QEvent::ShortcutOverride) {
     e->accept();  // no shortcut: it comes as a key press, held too
     return true;
   }
-  // A composition shown is the input method's own; only what it commits is
-  // typing.
-  if (e->type() == QEvent::InputMethod && static_cast<QInputMethodEvent*>(e)->commitString().isEmpty())
-    return atBox;
+  // Compositions too: the box shows each when it comes in turn.
   held_.push_back({plat::clock().MonotonicMs(), std::unique_ptr<QEvent>(e->clone())});
   e->accept();
   return true;
@@ -190,8 +246,9 @@ void NoSoundBox::TypeNext() {
     StartTyping(kWaitMs);  // paused: typed once the test goes on
     return;
   }
-  // One key, and the releases that came right after it, as typed: to the
-  // box the caret is in, which the key before may have moved.
+  // One key (or commit, or composition), and the releases that came right
+  // after it, as typed: to the box the caret is in, which the key before may
+  // have moved.
   qint64 last = held_.front().atMs;
   do {
     Held h = std::move(held_.front());
@@ -202,7 +259,7 @@ void NoSoundBox::TypeNext() {
     QCoreApplication::sendEvent(box, h.event.get());
     typing_ = false;
     if (screen.HandedOver) break;
-  } while (!held_.empty() && !IsTyping(held_.front().event.get()));
+  } while (!held_.empty() && !IsPaced(held_.front().event.get()));
   if (held_.empty()) {
     Watch(false);
     return;

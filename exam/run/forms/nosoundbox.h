@@ -4,12 +4,15 @@
 // without sound (取消). The box stands over the test screen, which waits
 // meanwhile, and goes by itself once the sound is back.
 //
-// A candidate typing blind does not see the box come: the keys that reach it
-// while it stands over a typing box are the candidate's, never an answer.
-// They are held, in order, and typed into the test screen's typing box once
-// the box goes, with the gaps they were typed at, before any key typed
-// after. The proctor answers with the mouse; a box that came up while no
-// typing box had the focus takes its keys as any box does.
+// A candidate typing blind does not see the box come. Over a typing box with
+// the focus the box takes no focus (nor closes the screen to it): the focus
+// stays in the candidate's box, so the input method composes on there with
+// its own state, and what it and the keyboard send the screen meanwhile is
+// held, in order, and typed into the typing box once the box goes, with the
+// gaps it came at, before anything typed after. The screen takes no click
+// meanwhile, so the caret stays put; the proctor answers with the mouse,
+// which needs no focus. A box that comes up while no typing box has the
+// focus takes the focus and its keys as any box does.
 #include <QString>
 #include <deque>
 #include <memory>
@@ -39,18 +42,25 @@ class NoSoundBox : public plat::Form {
   QPushButton* Retry;   // 重試
   QPushButton* Cancel;  // 取消
 
+  // Shows it over the test screen, holding typing when a typing box has the
+  // focus.
+  void ShowOver(QWidget* screen);
+  // A typing box has the focus: a box shown now holds typing.
+  static bool TypingHasFocus();
+
   void SetReason(const QString& why);
   void Retry_Click();
   void Cancel_Click();
 
-  // The keys reaching the box are the candidate's (it came up over a typing
-  // box with the focus).
+  // It came up over a typing box with the focus: it takes no focus and what
+  // is typed meanwhile is held.
   bool HoldsTyping() const { return holding_; }
   // Key presses and commits held, not yet typed.
   int HeldKeys() const;
 
  protected:
   void Form_Load() override;
+  bool event(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
 
@@ -60,8 +70,12 @@ class NoSoundBox : public plat::Form {
     qint64 atMs;  // monotonic, when it came
     std::unique_ptr<QEvent> event;
   };
-  // Whether an event on its way to `to` is held (and now owned here).
+  // Whether an event on its way to `to` is held (and now owned here) or
+  // dropped.
   bool Catch(QObject* to, QEvent* e);
+  // Focus and modality for a box that takes the focus, or one that leaves
+  // it where the candidate types.
+  void TakeFocus(bool on);
   void Watch(bool on);
   void StartTyping(int afterMs);
   // The replay's tick: the next held key into the typing box, and the

@@ -704,7 +704,7 @@ bool 正式測驗::TrySoundAgain() { return Parts.TryAgain(); }
 void 正式測驗::TellNoSound(const QString& why) {
   NoSoundBox& box = plat::forms::get<NoSoundBox>();
   box.SetReason(why);
-  if (!box.isVisible()) box.Show(plat::ShowMode::Modeless, this);
+  if (!box.isVisible()) box.ShowOver(this);
 }
 
 void 正式測驗::GoOnWithoutSound() {
@@ -727,9 +727,12 @@ void 正式測驗::DropNoSoundBox() {
 
 void 正式測驗::HoldClock() {
   if (clockHeld_ || !ClockStarted || HandedOver || !Timer1->Enabled()) return;
-  // What is being composed goes in before the box takes the focus.
-  CommitCompositions();
-  if (HandedOver) return;
+  // What is being composed goes in before the box takes the focus. Over a
+  // typing box with the focus it takes none, and the composition goes on.
+  if (!NoSoundBox::TypingHasFocus()) {
+    CommitCompositions();
+    if (HandedOver) return;
+  }
   clockHeld_ = true;
   heldAt_ = Now();
   Timer1->SetEnabled(false);

@@ -1,5 +1,11 @@
 // A test whose sound fails: the proctor is called before the clock starts,
 // and the error report says which parts were not heard and why.
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWindow>
+
 #include "common/errorlog.h"
 #include "platform/core/clock.h"
 #include "exam/run/forms/nosoundbox.h"
@@ -453,15 +459,17 @@ TEST_F(SoundTest, APartThatWillNotOpenIsPassedOver) {
 // answers the box.
 class HeldKeysTest : public SoundTest {
  protected:
-  // Part 1 plays for 10 s; "abc" typed into the first box, then the server
-  // is lost 6 s into part 1.
-  正式測驗& LoseTheServerWhileTyping() {
+  // Part 1 plays for 10 s; "abc" typed into the first box (and an input
+  // method composing there, when given), then the server is lost 6 s into
+  // part 1.
+  正式測驗& LoseTheServerWhileTyping(const QString& composing = {}) {
     LoadText(1, {10000, 3000, 3000});
     正式測驗& s = StartScreen();
     plat::FakeAudioDevice& a = Audio(s);
     EXPECT_TRUE(sched.RunUntil([&] { return a.plays.size() == 1; }, 5000));
     Type(Box(s), "abc");
     sched.Advance(6000);
+    if (!composing.isEmpty()) SendInputMethod(Box(s), composing, {});
     a.loseOutput("音效伺服器停止了");
     EXPECT_TRUE(BoxUp());
     auto& box = plat::forms::get<run::NoSoundBox>();
@@ -483,6 +491,27 @@ class HeldKeysTest : public SoundTest {
         Key(to, QtKeyOf(c), Qt::NoModifier, QString(c));
       }
     }
+  }
+
+  // What an input method sends the widget with the focus.
+  static void SendInputMethod(QWidget* to, const QString& preedit, const QString& commit) {
+    QInputMethodEvent e(preedit, {});
+    e.setCommitString(commit);
+    QCoreApplication::sendEvent(to, &e);
+  }
+
+  // A click as the window system brings it: to the window, which hands it
+  // to the widget under the pointer.
+  static void ClickThroughWindow(QWidget* w) {
+    const QPointF local = QRectF(w->rect()).center();
+    const QPointF at = w->mapTo(w->window(), local);
+    const QPointF global = w->mapToGlobal(local);
+    QWindow* window = w->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
   }
 
   QStringList RecordLines(正式測驗& s) {
@@ -507,8 +536,11 @@ TEST_P(HeldKeysByItselfOrCancel, KeysTypedWhileTheBoxIsUpEndInTheRecordInOrder) 
   auto& box = plat::forms::get<run::NoSoundBox>();
   sched.Advance(1000);
   QCoreApplication::processEvents();
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
-  ASSERT_EQ(QApplication::focusWidget()->window(), &box);  // the box took the focus
+  // The focus stayed where the candidate types, in a window the box does
+  // not close.
+  ASSERT_EQ(QApplication::focusWidget(), s.TB[0]);
+  EXPECT_EQ(QApplication::activeWindow(), &s);
+  EXPECT_EQ(box.windowModality(), Qt::NonModal);
   TypeAtFocus("d e\rf");
   EXPECT_TRUE(BoxUp());
   EXPECT_EQ(answers, 0);
@@ -537,6 +569,90 @@ TEST_P(HeldKeysByItselfOrCancel, KeysTypedWhileTheBoxIsUpEndInTheRecordInOrder) 
 }
 
 INSTANTIATE_TEST_SUITE_P(ByItselfOrCancel, HeldKeysByItselfOrCancel, ::testing::Bool());
+
+// What reaches a typing box from the keyboard and the input method, in order.
+class TypingSpy : public QObject {
+ public:
+  explicit TypingSpy(QWidget* w) { w->installEventFilter(this); }
+  QStringList seen;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::InputMethod) {
+      const auto* im = static_cast<QInputMethodEvent*>(e);
+      seen << im->preeditString() + u'|' + im->commitString();
+    } else if (e->type() == QEvent::KeyPress) {
+      seen << QStringLiteral("key ") + static_cast<QKeyEvent*>(e)->text();
+    }
+    return false;
+  }
+};
+
+// The candidate types Chinese through an input method. The box leaves the
+// focus in the candidate's box, so the method composes on there: what it
+// composed before the box came is not cut short, and each composition and
+// commit it sends meanwhile (a key among them) is held and reaches the box
+// in turn once the box goes. A click on another typing box meanwhile moves
+// neither the focus nor the caret; the proctor's click on 重試 answers.
+TEST_F(HeldKeysTest, WhatTheInputMethodSendsMeanwhileReachesTheBoxInTurn) {
+  正式測驗& s = LoseTheServerWhileTyping(QStringLiteral("ㄋㄧ"));
+  auto& box = plat::forms::get<run::NoSoundBox>();
+  run::TypingBox* first = s.TB[0];
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(box.HoldsTyping());
+  ASSERT_EQ(QApplication::focusWidget(), first);
+  EXPECT_EQ(first->text(), "abc");
+  EXPECT_TRUE(first->Composing());  // not committed half-done
+
+  TypingSpy spy(first);
+  struct Sent {
+    const char* preedit;
+    const char* commit;  // null: the key x, passed on by the method
+  };
+  const Sent sent[] = {{"你", ""}, {"", "你"}, {"ㄏ", ""}, {"好", ""}, {"", "好"}, {"", nullptr}, {"ㄇ", ""}};
+  for (const Sent& e : sent) {
+    sched.Advance(120);
+    QCoreApplication::processEvents();
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_EQ(to, first);
+    if (e.commit) {
+      SendInputMethod(to, QString::fromUtf8(e.preedit), QString::fromUtf8(e.commit));
+    } else {
+      Key(to, Qt::Key_X, Qt::NoModifier, "x");
+    }
+  }
+  // Once the screen takes clicks again (it holds them for a double click's
+  // time after it was active again).
+  QElapsedTimer held;
+  held.start();
+  while (s.TB[1]->focusPolicy() != Qt::StrongFocus && held.elapsed() < 3000) {
+    QThread::msleep(10);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(s.TB[1]->focusPolicy(), Qt::StrongFocus);
+  ClickThroughWindow(s.TB[1]);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), first);
+  EXPECT_EQ(s.CurBox, 0);
+  EXPECT_EQ(first->cursorPosition(), 3);
+  EXPECT_EQ(first->text(), "abc");
+  EXPECT_TRUE(spy.seen.isEmpty()) << spy.seen.join(u' ').toStdString();
+  EXPECT_EQ(box.HeldKeys(), 3);  // two commits and a key
+  ClickThroughWindow(box.Retry);  // not mended yet
+  EXPECT_EQ(answers, 1);
+  EXPECT_TRUE(BoxUp());
+  EXPECT_EQ(QApplication::focusWidget(), first);
+
+  Audio(s).restoreOutput();
+  ASSERT_TRUE(sched.RunUntil([&] { return !BoxUp(); }, 2000));
+  sched.Advance(2000);
+  EXPECT_EQ(spy.seen, (QStringList{"你|", "|你", "ㄏ|", "好|", "|好", "key x", "ㄇ|"}));
+  EXPECT_EQ(first->text(), "abc你好x");
+  EXPECT_TRUE(first->Composing());
+  SendInputMethod(first, {}, QStringLiteral("媽"));
+  EXPECT_EQ(first->text(), "abc你好x媽");
+  EXPECT_EQ(RecordLines(s).value(0), "abc你好x媽");
+}
 
 // Space, Enter and Escape reach the box's focused button as the candidate
 // types on: none answers it. A box that came up while no typing box had the
@@ -582,6 +698,9 @@ TEST_F(HeldKeysTest, SpaceEnterAndEscapeDoNotAnswerTheBox) {
   Audio(s).loseOutput("耳機拔掉了");
   ASSERT_TRUE(BoxUp());
   EXPECT_FALSE(box.HoldsTyping());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box.windowModality(), Qt::WindowModal);
+  EXPECT_EQ(QApplication::activeWindow(), &box);
   box.Retry->setFocus();
   Audio(s).restoreOutput();
   Key(box.Retry, Qt::Key_Return, Qt::NoModifier, "\r");
