@@ -120,6 +120,39 @@ TEST_F(NoSoundBoxTest, KeysTypedWhileTheBoxIsUpReachTheRecord) {
   EXPECT_EQ(rc.typedLines.mid(0, 2), (QStringList{"abcd e", "fghi"}));
 }
 
+// What a person may do to the box through the window manager while it holds
+// typing: Alt+Tab, minimise it, close it, double-click 重試. The box stays
+// over the screen, the screen keeps the focus and the caret, and the keys
+// typed meanwhile still reach the record once it goes.
+TEST_F(NoSoundBoxTest, TheWindowManagersActionsLeaveTheBoxAndTheTyping) {
+  ASSERT_NO_FATAL_FAILURE(StartTest());
+  desk.Type(QStringLiteral("ab"));
+  ASSERT_NO_FATAL_FAILURE(LoseTheServer());
+  ASSERT_TRUE(StandsOverTheTyping(0, 300));
+  desk.Type(QStringLiteral("c"));
+  desk.Key(QStringLiteral("alt+Tab"));
+  QThread::msleep(500);
+  EXPECT_TRUE(StandsOverTheTyping(0)) << "after Alt+Tab";
+  desk.Minimise(WindowId(kLost));
+  QThread::msleep(500);
+  EXPECT_TRUE(StandsOverTheTyping(0)) << "after a minimise";
+  desk.CloseByWindowManager(WindowId(kLost));
+  QThread::msleep(500);
+  EXPECT_TRUE(StandsOverTheTyping(0)) << "after a close";
+  ASSERT_TRUE(ClickWidget(kLost + QStringLiteral("/Retry"), 2));
+  EXPECT_TRUE(StandsOverTheTyping(0)) << "after a double-click on 重試";
+  desk.Type(QStringLiteral("d"));
+  EXPECT_TRUE(CaretAt(0, 2));
+  ASSERT_NO_FATAL_FAILURE(BringTheServerBack());
+  ASSERT_TRUE(CaretAt(0, 4, 5000)) << Describe();
+  ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/Image2")));
+  ASSERT_TRUE(WaitForWindow(kPause)) << Describe();
+  ASSERT_TRUE(ClickWidget(kPause + QStringLiteral("/Command1")));
+  rec::TestRecordContent rc;
+  ASSERT_TRUE(ReadRecord(rc, 15000)) << Describe();
+  EXPECT_EQ(rc.typedLines.value(0), QStringLiteral("abcd")) << rc.typedLines.join(u'|').toStdString();
+}
+
 // The candidate types Chinese through fcitx5 with Chewing. The input method
 // composes on in the candidate's box while the box is up, across the box's
 // coming and the proctor's clicks on 重試 and 取消 (each amid a syllable):
