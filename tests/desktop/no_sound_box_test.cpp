@@ -52,15 +52,7 @@ class NoSoundBoxTest : public TestProgramTest {
       if (w.focus != want) return QStringLiteral("the focus is in ") + w.focus;
       return {};
     };
-    QString reason;
-    WaitFor([&] { return (reason = why()).isEmpty(); }, 5000, 100);
-    const qint64 until = QDateTime::currentMSecsSinceEpoch() + forMs;
-    while (reason.isEmpty() && QDateTime::currentMSecsSinceEpoch() < until) {
-      QThread::msleep(150);
-      reason = why();
-    }
-    if (reason.isEmpty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << reason.toStdString() << "\n" << Describe();
+    return ComesAndHolds(why, forMs);
   }
 
   // 6 s into part 01 the server goes.

@@ -104,37 +104,34 @@ QString TestProgramTest::WhyNotInFront(const QString& name) const {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult TestProgramTest::WaitsOver(const QString& name, const QString& below, int forMs) {
-  auto why = [&]() -> QString {
-    const QString front = WhyNotInFront(name);
-    if (!front.isEmpty()) return front;
-    const QList<quint64> stack = desk.Stacking();
-    if (stack.indexOf(WindowId(below)) > stack.indexOf(WindowId(name))) return below + QStringLiteral(" stands above ") + name;
-    return {};
-  };
-  QString reason;
-  WaitFor([&] { return (reason = why()).isEmpty(); }, 5000, 100);
-  const qint64 until = QDateTime::currentMSecsSinceEpoch() + forMs;
-  while (reason.isEmpty() && QDateTime::currentMSecsSinceEpoch() < until) {
-    QThread::msleep(150);
-    reason = why();
-  }
-  if (reason.isEmpty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << reason.toStdString() << "\n" << Describe();
-}
-
-::testing::AssertionResult TestProgramTest::InFrontAndActive(const QString& name, int forMs) {
-  // The window manager may take a moment to focus a new window; from then
-  // on nothing may come over it.
+::testing::AssertionResult TestProgramTest::ComesAndHolds(const std::function<QString()>& whyNot, int forMs) {
+  // The window manager may take a moment; from then on it must stay so.
   QString why;
-  WaitFor([&] { return (why = WhyNotInFront(name)).isEmpty(); }, 5000, 100);
+  WaitFor([&] { return (why = whyNot()).isEmpty(); }, 5000, 100);
   const qint64 until = QDateTime::currentMSecsSinceEpoch() + forMs;
   while (why.isEmpty() && QDateTime::currentMSecsSinceEpoch() < until) {
     QThread::msleep(150);
-    why = WhyNotInFront(name);
+    why = whyNot();
   }
   if (why.isEmpty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << why.toStdString() << "\n" << Describe();
+}
+
+::testing::AssertionResult TestProgramTest::WaitsOver(const QString& name, const QString& below, int forMs) {
+  return ComesAndHolds(
+      [&]() -> QString {
+        const QString front = WhyNotInFront(name);
+        if (!front.isEmpty()) return front;
+        const QList<quint64> stack = desk.Stacking();
+        if (stack.indexOf(WindowId(below)) > stack.indexOf(WindowId(name)))
+          return below + QStringLiteral(" stands above ") + name;
+        return {};
+      },
+      forMs);
+}
+
+::testing::AssertionResult TestProgramTest::InFrontAndActive(const QString& name, int forMs) {
+  return ComesAndHolds([&] { return WhyNotInFront(name); }, forMs);
 }
 
 ::testing::AssertionResult TestProgramTest::CaretAt(int box, int at, int timeoutMs) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the test program's desktop tests share: the settings they rely on,
 // set in their own Tavrel.Ini, and the checks of where its windows stand.
+#include <functional>
+
 #include "tests/desktop/desktop.h"
 
 namespace desktop {
@@ -34,6 +36,9 @@ class TestProgramTest : public DesktopTest {
   ::testing::AssertionResult BackdropsHoldAgainstAClose();
   // The window stands above `below` and has the focus, over a while.
   ::testing::AssertionResult WaitsOver(const QString& name, const QString& below, int forMs = 1000);
+  // whyNot() turns empty within 5 s and stays so for forMs; else its last
+  // answer.
+  ::testing::AssertionResult ComesAndHolds(const std::function<QString()>& whyNot, int forMs);
   // The test screen's caret, waited for: in that typing box, at that place,
   // nothing selected.
   ::testing::AssertionResult CaretAt(int box, int at, int timeoutMs = 3000);
