@@ -42,7 +42,23 @@ function(gui_test_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
   target_compile_definitions(${name} PRIVATE SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${GT_DEPS} testmain_gui GTest::gtest)
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS ${GT_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${GT_TIMEOUT}
-    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  set(properties LABELS ${GT_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${GT_TIMEOUT})
+  if(GT_LABEL STREQUAL "audio")
+    discover_at_sound_servers(${name} PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  endif()
+endfunction()
+
+# The cases of a test program that meets a private sound server, once at
+# each kind a desktop runs: pulseaudio.* and pipewire.* (SOUND_SERVER tells
+# the harness which to start).
+function(discover_at_sound_servers target)
+  cmake_parse_arguments(SS "" "" "PROPERTIES" ${ARGN})
+  foreach(server pulseaudio pipewire)
+    gtest_discover_tests(${target}
+      TEST_PREFIX "${server}."
+      PROPERTIES ${SS_PROPERTIES} ENVIRONMENT_MODIFICATION "SOUND_SERVER=set:${server}"
+      DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  endforeach()
 endfunction()

@@ -21,7 +21,7 @@ const QString kPause = QStringLiteral("是否暫離");
 class NoSoundBoxTest : public TestProgramTest {
  protected:
   void SetUp() override {
-    if (!sound::Server::Unavailable().isEmpty()) GTEST_SKIP() << sound::Server::Unavailable().toStdString();
+    SOUND_SERVER_OR_SKIP();
     TestProgramTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(sound(), nullptr);

@@ -30,7 +30,7 @@ constexpr double kQuietDb = -60;
 class PlaybackTest : public TestProgramTest {
  protected:
   void SetUp() override {
-    if (!sound::Server::Unavailable().isEmpty()) GTEST_SKIP() << sound::Server::Unavailable().toStdString();
+    SOUND_SERVER_OR_SKIP();
     TestProgramTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(sound(), nullptr);

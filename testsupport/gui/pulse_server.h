@@ -1,10 +1,10 @@
 #pragma once
-// A private PulseAudio server for one test: a null sink "out" whose monitor
-// is recorded with parec, reached through a socket in the test's own folder
+// A private sound server for one test (sound::Server: PulseAudio, or
+// PipeWire with its PulseAudio server, as SOUND_SERVER says), its sink's
+// monitor recorded with parec, this process's clients pointed at it
 // (PULSE_SERVER), with autospawn off so that a killed server stays dead.
 // The loudness envelopes compare what was recorded with the decoded file.
 #include <gst/gst.h>
-#include <signal.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,14 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QVector>
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+#include "testsupport/core/sound_server.h"
 
 namespace pulsetest {
 
@@ -46,6 +46,7 @@ inline void Spin(int ms) {
 
 class PulseServer {
  public:
+  PulseServer() : server_(dir_.path() + "/server") {}
   ~PulseServer() {
     StopRecording();
     Stop();
@@ -53,85 +54,31 @@ class PulseServer {
     qunsetenv("PULSE_CLIENTCONFIG");
   }
 
-  static bool Available() {
-    return !QStandardPaths::findExecutable("pulseaudio").isEmpty() &&
-           !QStandardPaths::findExecutable("parec").isEmpty() && !QStandardPaths::findExecutable("pactl").isEmpty();
-  }
+  // Why no private server can run here (empty when one can).
+  static QString Unavailable() { return sound::Server::Unavailable(); }
 
-  // Also sets the process's PULSE_SERVER; false with *why when the server
-  // did not come up within 10 s.
+  // Also points this process's clients at it; false with *why when the
+  // server did not come up.
   bool Start(QString* why) {
     if (!dir_.isValid()) {
       *why = "no temporary folder";
       return false;
     }
-    const QString d = dir_.path();
-    QFile conf(d + "/server.pa");
-    QFile client(d + "/client.conf");
-    if (!conf.open(QIODevice::WriteOnly) || !client.open(QIODevice::WriteOnly)) {
-      *why = "cannot write the server's configuration";
-      return false;
-    }
-    conf.write(
-        "load-module module-null-sink sink_name=out rate=44100\n"
-        "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-        QFile::encodeName(d) + "/native\nset-default-sink out\n");
-    client.write("autospawn = no\n");
-    if (!conf.flush() || !client.flush()) {
-      *why = "cannot write the server's configuration";
-      return false;
-    }
-    conf.close();
-    client.close();
-    qputenv("PULSE_SERVER", ("unix:" + d + "/native").toLocal8Bit());
-    qputenv("PULSE_CLIENTCONFIG", (d + "/client.conf").toLocal8Bit());
+    QProcessEnvironment env;
+    server_.Prepare(env);
+    for (const QString& name : env.keys()) qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
     return Restart(why);
   }
 
   // Starts the server again (after Kill), on the same socket.
-  bool Restart(QString* why) {
-    const QString d = dir_.path();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", d);
-    env.insert("XDG_RUNTIME_DIR", d);
-    env.insert("PULSE_RUNTIME_PATH", d + "/run");
-    env.insert("PULSE_STATE_PATH", d + "/state");
-    env.remove("DISPLAY");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    server_.setProcessEnvironment(env);
-    server_.setWorkingDirectory(d);
-    server_.setStandardOutputFile(QProcess::nullDevice());
-    server_.setStandardErrorFile(d + "/server.log", QIODevice::Append);
-    server_.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-                                 "--disable-shm=yes", "-F", d + "/server.pa"});
-    if (!server_.waitForStarted(5000)) {
-      *why = "pulseaudio did not start";
-      return false;
-    }
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-      if (Pactl({"info"}) == 0) return true;
-      if (server_.state() != QProcess::Running) break;
-      QThread::msleep(50);
-    }
-    *why = "pulseaudio did not answer; its log: " + d + "/server.log";
-    Stop();
-    return false;
-  }
+  bool Restart(QString* why) { return server_.Start(why); }
 
   // The server dies at once, as when a desktop's sound service crashes.
-  void Kill() {
-    if (server_.state() == QProcess::NotRunning) return;
-    ::kill(static_cast<pid_t>(server_.processId()), SIGKILL);
-    server_.waitForFinished(5000);
-  }
-
-  void Stop() {
-    if (server_.state() == QProcess::NotRunning) return;
-    server_.terminate();
-    if (!server_.waitForFinished(5000)) Kill();
-  }
+  void Kill() { server_.Kill(); }
+  void Stop() { server_.Stop(); }
+  // Stops answering without dying, and goes on again.
+  void Hang() { server_.Hang(); }
+  void Continue() { server_.Continue(); }
 
   int Pactl(const QStringList& args) {
     QProcess p;
@@ -149,7 +96,7 @@ class PulseServer {
     recordFile_ = dir_.path() + "/rec.raw";
     QFile::remove(recordFile_);
     rec_.setStandardOutputFile(recordFile_);
-    rec_.start("parec", {"-d", "out.monitor", "--raw", "--format=s16le", "--rate=" + QString::number(kRate),
+    rec_.start("parec", {"-d", server_.Monitor(), "--raw", "--format=s16le", "--rate=" + QString::number(kRate),
                          "--channels=1", "--latency-msec=20"});
     if (!rec_.waitForStarted(5000)) return false;
     // Recording has begun once bytes arrive (the monitor sends silence).
@@ -175,12 +122,12 @@ class PulseServer {
     return s;
   }
 
+  // A scratch folder of the test's own.
   QString dir() const { return dir_.path(); }
-  qint64 Pid() const { return server_.processId(); }
 
  private:
   QTemporaryDir dir_;
-  QProcess server_;
+  sound::Server server_;
   QProcess rec_;
   QString recordFile_;
 };

@@ -53,7 +53,7 @@ bool WriteBurstsWav(const QString& path) {
 class GstAudioDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PulseServer::Available()) GTEST_SKIP() << "pulseaudio, pactl or parec is not installed";
+    SOUND_SERVER_OR_SKIP();
     QString why;
     ASSERT_TRUE(plat::EnsureGst(&why)) << why.toStdString();
     ASSERT_TRUE(server.Start(&why)) << why.toStdString();
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(OpenOrPaused, DiesWhileWaiting, ::testing::Bool());
 TEST_F(GstAudioDeviceTest, AHungServerNeverHoldsTheCaller) {
   plat::GstAudioDevice dev;
   dev.setFileName(part);
-  ::kill(static_cast<pid_t>(server.Pid()), SIGSTOP);
+  server.Hang();
   QElapsedTimer t;
   t.start();
   EXPECT_FALSE(dev.outputProblem().isEmpty());
@@ -273,7 +273,7 @@ TEST_F(GstAudioDeviceTest, AHungServerNeverHoldsTheCaller) {
   dev.command("CLOSE");
   // A wait on the server would be its 30 s timeout.
   EXPECT_LT(t.elapsed(), 5000);
-  ::kill(static_cast<pid_t>(server.Pid()), SIGCONT);
+  server.Continue();
 }
 
 TEST_F(GstAudioDeviceTest, TheWarningToneReachesTheOutput) {

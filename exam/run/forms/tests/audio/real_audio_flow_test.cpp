@@ -38,7 +38,7 @@ namespace {
 const QString kFixtures = QStringLiteral(SOURCE_ROOT "/platform/media/tests/data/");
 
 TEST(RealAudioFlow, TwoWmaPartsPlayInOrderAndTheTestEnds) {
-  if (!pulsetest::PulseServer::Available()) GTEST_SKIP() << "pulseaudio, pactl or parec is not installed";
+  SOUND_SERVER_OR_SKIP();
   pulsetest::PulseServer server;
   QString why;
   ASSERT_TRUE(server.Start(&why)) << why.toStdString();
