@@ -8,6 +8,7 @@
 // needs (into the third part at most). Every case prints what was heard
 // ("heard:").
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <iostream>
 
@@ -314,7 +315,7 @@ TEST_F(PlaybackTest, TheServerRestartsDuringTheTest) {
 // The server restarts in a pause, restarts while a part plays, or stops
 // answering for six seconds: the part is heard again whole from its start,
 // the report lists no part the recording has whole, and the record keeps
-// what was typed before and after.
+// what was typed before, during (while the server hangs) and after.
 enum class Break { RestartInAPause, RestartWhilePlaying, HangsSixSeconds };
 struct BreakCase {
   const char* name;
@@ -343,6 +344,7 @@ TEST_P(SoundBreakTest, ThePartIsHeardAgainWholeFromItsStart) {
   ASSERT_TRUE(WaitForSound(8000)) << PlayState() << "\n" << Describe();
   const double heard = rec.Now();
   desk.Type(QStringLiteral("abc"));
+  QString typed = QStringLiteral("abc");
   double back = 0;  // the sound answers again from here on
   switch (GetParam().kind) {
     case Break::RestartInAPause:
@@ -364,7 +366,11 @@ TEST_P(SoundBreakTest, ThePartIsHeardAgainWholeFromItsStart) {
     case Break::HangsSixSeconds:
       QThread::msleep(static_cast<unsigned long>(std::max(0.0, 0.7 - (rec.Now() - heard)) * 1000));
       sound()->Hang();
-      QThread::msleep(6000);
+      // Typed blind while the sound is away (the proctor's box comes up).
+      QThread::msleep(3000);
+      desk.Type(QStringLiteral("xyz"));
+      typed += QStringLiteral("xyz");
+      QThread::msleep(3000);
       sound()->Continue();
       back = rec.Now();
       break;
@@ -390,14 +396,17 @@ TEST_P(SoundBreakTest, ThePartIsHeardAgainWholeFromItsStart) {
   ASSERT_TRUE(WaitFor([&] { return !RecordPath().isEmpty() && rec::ReadTestRecordFile(RecordPath(), rc); }, 30000))
       << Describe();
   ASSERT_FALSE(rc.typedLines.isEmpty());
-  EXPECT_EQ(rc.typedLines[0], QStringLiteral("abcdef"));
+  EXPECT_EQ(rc.typedLines[0], typed + QStringLiteral("def"));
+  std::cout << "record: " << rc.typedLines[0].toStdString() << "\n";
   // Part 01 was heard whole in the end: the report does not list it.
   ASSERT_TRUE(WaitFor([&] { return inst.CountStarts(QStringLiteral("score")) > 0; }, 20000)) << Describe();
   const QString report = ErrorReport();
   const QString summary = report.contains(QStringLiteral("本次測驗未聽到的段落"))
                               ? report.section(QStringLiteral("本次測驗未聽到的段落"), -1).section(u'\n', 0, 0)
                               : QString();
-  std::cout << "report: " << report.section(QStringLiteral("音效>"), 1).toStdString() << "\n";
+  for (const QString& line : report.split(u'\n'))
+    if (line.contains(QStringLiteral("音效>")) || line.contains(QStringLiteral("本次測驗未聽到的段落")))
+      std::cout << "report: " << line.trimmed().toStdString() << "\n";
   EXPECT_FALSE(summary.contains(QStringLiteral("第1段"))) << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("聲音恢復>第1段從頭播放"))) << report.toStdString();
 }
