@@ -4,8 +4,9 @@
 // from its first sound, in order, at the file's level, with no other sound:
 // with Play pressed at once or a few seconds late, with the clock running
 // from the start, across pauses, after the server came late or restarted,
-// and in the second test of a series. A case listens only as far as it
-// needs (into the third part at most). Every case prints what was heard
+// and in the second test of a series; in the volume test, only the voice
+// chosen. A case listens only as far as it needs (into the third part at
+// most). Every case prints what was heard
 // ("heard:").
 #include <QDir>
 #include <QFile>
@@ -462,6 +463,52 @@ TEST_F(PlaybackTest, TheNextTestOfASeriesIsHeardFromItsFirstSound) {
   QThread::msleep(12000);
   const sound::Hearing h = Hear(from);
   ExpectHeardWhole(h, {0}, 0, rec.Now() - from);
+}
+
+// ---- the volume test -----------------------------------------------------------
+
+// The female sample repeats until the male voice is chosen; from then on
+// only the male sample is heard, from its first sound and over again, and
+// nothing once the window is closed.
+TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) {
+  const QString kVolume = QStringLiteral("音量測試");
+  // Two samples told apart: the first two parts' files.
+  const QString data = inst.Folder() + QStringLiteral("Data/");
+  ASSERT_TRUE(QFile::copy(data + QStringLiteral("T0001-01.wma"), data + QStringLiteral("TEST-F.wma")));
+  ASSERT_TRUE(QFile::copy(data + QStringLiteral("T0001-02.wma"), data + QStringLiteral("TEST-M.wma")));
+  ASSERT_TRUE(Settings({{912, "1"}}));  // the set-up screen offers the volume test
+  ASSERT_TRUE(StartSetup(true));
+  ASSERT_TRUE(InFrontAndActive(kSetup, 300));
+  ASSERT_TRUE(ClickWidget(kSetup + QStringLiteral("/Command6")));
+  ASSERT_TRUE(WaitForWindow(kVolume)) << Describe();
+  ASSERT_TRUE(InFrontAndActive(kVolume, 300));
+  ASSERT_TRUE(WaitForSound(8000)) << Describe();
+  QThread::msleep(3000);
+  // On its circle, as a person clicks it (the row's blank right half takes
+  // the focus only).
+  const Widgets w = Probe();
+  const auto male = w.widgets.constFind(kVolume + QStringLiteral("/Option1(0)"));
+  ASSERT_TRUE(male != w.widgets.cend() && male->visible) << Describe();
+  desk.Click(QPoint(male->rect.left() + 8, male->rect.center().y()));
+  const double chosen = rec.Now();
+  // The male sample whole, and into its second time.
+  ASSERT_TRUE(WaitFor([&] { return rec.Now() - chosen > PartSeconds(1) + 4; }, 60000)) << Describe();
+  ASSERT_TRUE(ClickWidget(kVolume + QStringLiteral("/Command4")));
+  ASSERT_TRUE(WaitForHidden(kVolume, 5000)) << Describe();
+  QThread::msleep(2000);
+  EXPECT_LT(rec.LevelDb(1.5), kQuietDb) << "sound after the volume test was closed";
+  const sound::Hearing h = Hear();
+  for (const sound::Stretch& s : h.Of(0)) {
+    EXPECT_LT(s.at + (s.to - s.from), chosen + 0.6) << "the female sample after the male voice was chosen\n"
+                                                     << h.Describe().toStdString();
+  }
+  const std::vector<sound::Stretch> runs = h.Of(1);
+  ASSERT_GE(runs.size(), 2u) << h.Describe().toStdString();
+  EXPECT_GT(runs.front().at, chosen - 0.2) << h.Describe().toStdString();
+  EXPECT_LT(runs.front().at - runs.front().from - chosen, 1.5) << "the male sample came late";
+  EXPECT_LT(runs.front().from - h.firstSound[1], 0.3) << "the male sample did not start at its first sound";
+  EXPECT_GT(runs.front().to, h.lastSound[1] - 0.3) << "the male sample was cut\n" << h.Describe().toStdString();
+  EXPECT_TRUE(h.WhyNotClean().isEmpty()) << h.WhyNotClean().toStdString() << "\n" << h.Describe().toStdString();
 }
 
 }  // namespace
