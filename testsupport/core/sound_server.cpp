@@ -152,19 +152,26 @@ bool Server::Running() const {
   return !pids_.empty() && std::all_of(pids_.begin(), pids_.end(), [](qint64 p) { return Alive(p); });
 }
 
-bool Server::Answers() const {
+bool Server::Pactl(const QStringList& args, int timeoutMs, QByteArray* output) const {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   Prepare(env);
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
-  if (!p.waitForFinished(3000)) {
+  p.start(QStringLiteral("pactl"), args);
+  if (!p.waitForFinished(timeoutMs)) {
     p.kill();
     p.waitForFinished(1000);
     return false;
   }
-  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && p.readAll().contains(Sink().toUtf8());
+  if (output) *output = p.readAll();
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool Server::Answers() const {
+  QByteArray sinks;
+  return Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}, 3000, &sinks) &&
+         sinks.contains(Sink().toUtf8());
 }
 
 bool Server::Start(QString* error) {
@@ -275,18 +282,7 @@ bool Server::StartPipeWire(QString* error) {
   for (int i = 0; i < 100 && !QFileInfo::exists(daemonSocket); ++i) QThread::msleep(20);
   if (!start(QStringLiteral("wireplumber")) || !start(QStringLiteral("pipewire-pulse"))) return false;
   for (int i = 0; i < 100 && !QFileInfo::exists(socket_); ++i) QThread::msleep(20);
-  QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
-  Prepare(client);
-  auto pactl = [&](const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(client);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("pactl"), args);
-    if (p.waitForFinished(5000)) return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    p.kill();
-    p.waitForFinished(1000);
-    return false;
-  };
+  auto pactl = [this](const QStringList& args) { return Pactl(args, 5000); };
   // The default sink is the session manager's to keep: it may still be
   // starting.
   const QStringList sink{QStringLiteral("load-module"), QStringLiteral("module-null-sink"),

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,8 @@ class Server {
  private:
   bool StartPulse(QString* error);
   bool StartPipeWire(QString* error);
+  // pactl at this server, bounded; true when it exited with 0.
+  bool Pactl(const QStringList& args, int timeoutMs, QByteArray* output = nullptr) const;
   bool Answers() const;
   void End(int signal);
 

@@ -54,9 +54,6 @@ class PulseServer {
     qunsetenv("PULSE_CLIENTCONFIG");
   }
 
-  // Why no private server can run here (empty when one can).
-  static QString Unavailable() { return sound::Server::Unavailable(); }
-
   // Also points this process's clients at it; false with *why when the
   // server did not come up.
   bool Start(QString* why) {
@@ -79,17 +76,6 @@ class PulseServer {
   // Stops answering without dying, and goes on again.
   void Hang() { server_.Hang(); }
   void Continue() { server_.Continue(); }
-
-  int Pactl(const QStringList& args) {
-    QProcess p;
-    p.start("pactl", args);
-    if (!p.waitForFinished(3000)) {
-      p.kill();
-      p.waitForFinished(1000);
-      return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  }
 
   // Records the sink's monitor until StopRecording.
   bool StartRecording() {
