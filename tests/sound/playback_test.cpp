@@ -6,8 +6,7 @@
 // from the start, across pauses, after the server came late or restarted,
 // and in the second test of a series; in the volume test, only the voice
 // chosen. A case listens only as far as it needs (into the third part at
-// most). Every case prints what was heard
-// ("heard:").
+// most). Every case prints what was heard ("heard:").
 #include <QDir>
 #include <QFile>
 #include <QThread>
