@@ -13,7 +13,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBrowser>
 #include <optional>
 #include <vector>
 
@@ -44,7 +43,6 @@
 #include "exam/setup/smallwindows.h"
 #include "exam/setup/updown.h"
 #include "common/gui/urllauncher.h"
-#include "exam/setup/webpanel.h"
 
 namespace setup {
 
@@ -353,7 +351,7 @@ void 輸入資料表面::ApplySettingsOnce(bool atLoad) {
   const ScreenPlan previous = plan_;
   plan_ = ComputeScreenPlan(startup_, ReadScreenSettings(), state);
   ApplyPlan(plan_, before);
-  if (plan_[Ctl::WebBrowser2].shown) static_cast<WebPanel*>(WebBrowser2)->Navigate(plan_.panelPage);
+  if (plan_[Ctl::WebBrowser2].shown) WebBrowser2->Navigate(plan_.panelPage);
   TakeLock(previous);
 
   if (!state_.launcher.given) {

@@ -19,6 +19,7 @@
 #include "exam/record/setupvalues.h"
 #include "exam/setup/core/screenplan.h"
 #include "exam/setup/core/setuplogic.h"
+#include "exam/setup/webpanel.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -26,7 +27,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTextBrowser;
 
 namespace setup {
 
@@ -67,7 +67,7 @@ class 輸入資料表面 : public plat::Form {
   QCheckBox *Check1, *Check2;
   QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6, *Command7, *Command8,
       *Command9, *Command10, *Command11;
-  QTextBrowser* WebBrowser2;
+  WebPanel* WebBrowser2;
 
   // ---- state ----
   bool FirstActivated = false;

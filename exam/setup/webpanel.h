@@ -1,13 +1,14 @@
 #pragma once
-// The set-up screen's web panel: a page of the installation (decoded from
-// CP950) shown in place, a web address shown as a link that opens in the
-// desktop's browser. No scripts run here.
+// The set-up screen's web panel: a page of the installation shown in place
+// (what it names comes from its own folder only), a web address shown as a
+// link that opens in the desktop's browser. No scripts run here.
 #include <QString>
-#include <QTextBrowser>
+
+#include "common/gui/pageviewer.h"
 
 namespace setup {
 
-class WebPanel : public QTextBrowser {
+class WebPanel : public common::PageViewer {
  public:
   explicit WebPanel(QWidget* parent = nullptr);
   // A local page (relative to the installation folder) or a web address.

@@ -1,13 +1,10 @@
 #include "net/forms/frmdownload3.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 
 #include "common/gui/formtext.h"
 #include "platform/core/clock.h"
-#include "platform/core/codec.h"
 #include "platform/core/prompt.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/desktop.h"
@@ -71,25 +68,6 @@ bool testUnderWay = false;
 void SetTestUnderWay(bool underWay) { testUnderWay = underWay; }
 bool TestUnderWay() { return testUnderWay; }
 
-void ShowLocalPage(QTextBrowser* browser, const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    browser->clear();
-    return;
-  }
-  const QByteArray bytes = f.readAll();
-  // Pages are Big5 unless they say otherwise.
-  const QByteArray head = bytes.left(2048).toLower();
-  const bool utf8 = bytes.startsWith("\xEF\xBB\xBF") || head.contains("charset=utf-8") ||
-                    head.contains("charset=\"utf-8\"");
-  const QString text = utf8 ? QString::fromUtf8(bytes) : plat::fromCp950(bytes);
-  browser->setSearchPaths({QFileInfo(path).absolutePath()});
-  if (Qt::mightBeRichText(text))
-    browser->setHtml(text);
-  else
-    browser->setPlainText(text);
-}
-
 LineControl::LineControl(QWidget* parent, const QString& name) : QFrame(parent) {
   setObjectName(name);
   setFrameShape(QFrame::NoFrame);
@@ -140,8 +118,7 @@ FrmDownload3::FrmDownload3()
   List1 = MakeControl<QListWidget>(this, "List1", {120, 2000, 4600, 1130});
   List2 = MakeControl<QListWidget>(this, "List2", {4800, 2000, 4680, 1130});
 
-  WebBrowser1 = MakeControl<QTextBrowser>(this, "WebBrowser1", {120, 3250, 9360, 900});
-  WebBrowser1->setOpenLinks(false);
+  WebBrowser1 = MakeControl<common::PageViewer>(this, "WebBrowser1", {120, 3250, 9360, 900});
 
   Frame1 = MakeControl<QGroupBox>(this, "Frame1", {120, 4250, 4600, 2700});
   Frame1->setTitle(QStringLiteral("設定 FTP Remote 端"));
@@ -386,8 +363,8 @@ void FrmDownload3::SelectTestEntry(int row) {
 }
 
 void FrmDownload3::SetPartEntries(const QStringList& entries) { Fill(lstRemoteFile, entries); }
-void FrmDownload3::ShowNoticeHtml(const QString& html) { WebBrowser1->setHtml(html); }
-void FrmDownload3::ShowNoticeFile(const QString& path) { ShowLocalPage(WebBrowser1, path); }
+void FrmDownload3::ShowNoticeHtml(const QString& html) { WebBrowser1->ShowHtml(html); }
+void FrmDownload3::ShowNoticeFile(const QString& path) { WebBrowser1->ShowFile(path); }
 
 void FrmDownload3::SetTaskRunning(bool running) {
   // Only stop and give-up while a task runs.

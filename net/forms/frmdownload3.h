@@ -15,12 +15,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QString>
-#include <QTextBrowser>
 #include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "common/gui/pageviewer.h"
 #include "net/core/downloadflows.h"
 #include "platform/gui/form.h"
 #include "platform/gui/formtimer.h"
@@ -80,7 +80,7 @@ class FrmDownload3 : public plat::Form, public DownloadView {
   QLineEdit *Text1, *Text2, *Text3, *Text4, *Text4B, *Text5, *Text6, *Text7, *Text8, *Text9, *Text10,
       *Text11, *Text12, *Text13;
   plat::FormTimer* Timer1;
-  QTextBrowser* WebBrowser1;
+  common::PageViewer* WebBrowser1;
 
   // ---- public operations ----
   void Command1_Click();  // the test named by the receiver
@@ -175,9 +175,6 @@ class FrmDownload3 : public plat::Form, public DownloadView {
 // Set by the set-up screen when it hands over; never cleared in a process.
 void SetTestUnderWay(bool underWay);
 bool TestUnderWay();
-
-// Shows a local page (CP950 unless it says it is UTF-8) in a browser control.
-void ShowLocalPage(QTextBrowser* browser, const QString& path);
 
 }  // namespace net
 

@@ -18,9 +18,8 @@ namespace net {
 
 Operation::Operation() : Form(QStringLiteral("Operation")) {
   setWindowTitle(QStringLiteral("操作說明"));
-  WebBrowser1 = new QTextBrowser(this);
+  WebBrowser1 = new common::PageViewer(this);
   WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-  WebBrowser1->setOpenLinks(false);
   plat::SetTwipsGeometry(WebBrowser1, {120, 120, 9360, 6000});
   Check1 = new QCheckBox(QStringLiteral("連線偵測是否更新操作說明"), this);
   Check1->setObjectName(QStringLiteral("Check1"));
@@ -57,7 +56,7 @@ void Operation::Form_Load() {
 }
 
 void Operation::ShowPage(const QString& page) {
-  ShowLocalPage(WebBrowser1, page);
+  WebBrowser1->ShowFile(page);
   // A missing or empty page would be a blank white window.
   if (!WebBrowser1->toPlainText().trimmed().isEmpty() || WebBrowser1->toHtml().contains(QStringLiteral("<img")))
     return;

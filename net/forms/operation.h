@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QString>
-#include <QTextBrowser>
 #include <functional>
 
+#include "common/gui/pageviewer.h"
 #include "platform/gui/form.h"
 
 namespace net {
@@ -20,7 +20,7 @@ class Operation : public plat::Form {
 
   QCheckBox* Check1;      // 連線偵測是否更新操作說明: refresh when loading
   QPushButton* Command1;  // 關閉
-  QTextBrowser* WebBrowser1;
+  common::PageViewer* WebBrowser1;
 
   void Command1_Click();
   // Refreshes `local` from `remote` when their stamps differ; ask = 1 asks

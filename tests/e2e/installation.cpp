@@ -16,6 +16,7 @@
 
 #include "platform/core/codec.h"
 #include "platform/core/textfile.h"
+#include "testsupport/core/memorybound.h"
 
 namespace e2e {
 
@@ -186,6 +187,10 @@ bool Installation::Start(const QString& program, const QStringList& arguments, q
   first_->setWorkingDirectory(folder_);
   first_->setProcessChannelMode(QProcess::MergedChannels);
   first_->setStandardOutputFile(output_, QIODevice::Append);
+  if (addressSpace_ > 0) {
+    const auto bytes = static_cast<rlim_t>(addressSpace_);
+    first_->setChildProcessModifier([bytes] { testsupport::BoundAddressSpace(bytes); });
+  }
   first_->start(folder_ + program, arguments);
   if (!first_->waitForStarted(10000)) {
     *error = program + QStringLiteral(" did not start: ") + first_->errorString();

@@ -60,6 +60,10 @@ class Installation {
     environment_.remove(name);
     if (!unset_.contains(name)) unset_ << name;
   }
+  // Bounds the address space of the programs started from now on (0: no
+  // bound), so a fault that reads without end fails there instead of taking
+  // the machine's memory. Nothing under AddressSanitizer.
+  void SetAddressSpaceBound(qint64 bytes) { addressSpace_ = bytes; }
   // The file prefix under which each program writes where its windows and
   // widgets are (see apps/widget_probe.h): "<prefix>.<pid>".
   QString WidgetsPrefix() const { return root_ + QStringLiteral("/widgets"); }
@@ -100,6 +104,7 @@ class Installation {
   QString output_;
   QMap<QString, QString> environment_;
   QStringList unset_;
+  qint64 addressSpace_ = 0;
   std::unique_ptr<QProcess> first_;
 };
 

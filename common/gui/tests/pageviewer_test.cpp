@@ -1,0 +1,218 @@
+// Pages from servers and shared folders name what they like: the viewer
+// takes a page's images and style sheets from its own folder only, as
+// regular files of bounded size, and says in the error report what it left
+// out. A page naming a device, a FIFO or a file outside still shows.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "common/accessors.h"
+#include "common/errorlog.h"
+#include "common/gui/pageviewer.h"
+#include "common/store.h"
+#include "platform/core/codec.h"
+#include "platform/core/paths.h"
+#include "platform/core/textfile.h"
+#include "testsupport/core/memorybound.h"
+
+namespace {
+
+// Opens the FIFO's other end after a while, so a reader stuck on it comes
+// loose and the test can fail instead of hanging.
+class FifoWatch {
+ public:
+  explicit FifoWatch(const QString& path) : path_(QFile::encodeName(path)) {
+    thread_ = std::thread([this] {
+      for (int i = 0; i < 50 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (stop_) return;
+      const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        freed_ = true;
+        ::close(fd);
+      }
+    });
+  }
+  ~FifoWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool Freed() const { return freed_; }
+
+ private:
+  QByteArray path_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> freed_{false};
+  std::thread thread_;
+};
+
+class PageViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    common::ResetCommonState();
+    plat::SetProgramFolder(dir.path() + "/");  // the error report goes here
+    common::ProgramFolder.set(dir.path() + "/");
+    page = dir.path() + "/NOTE";
+    outside = dir.path() + "/other";
+    ASSERT_TRUE(QDir().mkpath(page + "/sub"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QImage red(24, 24, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    for (const QString& p : {page + "/red.png", page + "/sub/red.png", outside + "/red.png"})
+      ASSERT_TRUE(red.save(p, "PNG"));
+    ASSERT_TRUE(QFile::link(outside + "/red.png", page + "/link.png"));
+    ASSERT_TRUE(QFile::link("/dev/zero", page + "/zero.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(page + "/fifo.png").constData(), 0600), 0);
+    QFile big(page + "/big.png");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(common::kMaxPageFileBytes + 1));
+    big.close();
+    viewer.resize(500, 300);
+  }
+  void TearDown() override {
+    plat::SetProgramFolder(QString());
+    common::ResetCommonState();
+  }
+
+  // Writes a page of NOTE/ and shows it.
+  bool Show(const QString& html) {
+    const QString path = page + "/page.htm";
+    if (!plat::writeBytesAtomic(path, plat::toCp950(html))) return false;
+    return viewer.ShowFile(path);
+  }
+  // The page as it shows: whether the red picture is on it (painted twice,
+  // so a resource asked for again would be read again).
+  bool RedShown() {
+    viewer.grab();
+    const QImage shot = viewer.grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixel(x, y) == qRgb(255, 0, 0)) return true;
+    return false;
+  }
+  QStringList ReportLines() const {
+    common::WaitForErrorLog(std::chrono::seconds(5));
+    QStringList lines, out;
+    plat::readTextLines(common::ErrorReportPath(), lines);
+    for (const QString& l : lines)
+      if (l.contains(u">網頁")) out << l;
+    return out;
+  }
+
+  // A viewer that read /dev/zero would fail here, not take the machine's memory.
+  testsupport::AddressSpaceBound bound;
+  QTemporaryDir dir;
+  QString page, outside;
+  common::PageViewer viewer;
+};
+
+TEST_F(PageViewerTest, APageTakesOnlyRegularFilesOfItsOwnFolder) {
+  struct Case {
+    const char* what;
+    QString src;
+    bool shown;
+    const char* reported;  // the reason in the report's one line; nullptr: no line
+  };
+  const Case cases[] = {
+      {"its own picture", "red.png", true, nullptr},
+      {"in a folder of its own folder", "sub/red.png", true, nullptr},
+      {"the same as a file address", QUrl::fromLocalFile(page + "/red.png").toString(), true, nullptr},
+      {"a device", "/dev/zero", false, "不在網頁的資料夾內"},
+      {"a device as a file address", "file:///dev/zero", false, "不在網頁的資料夾內"},
+      {"a link to a device", "zero.png", false, "不在網頁的資料夾內"},
+      {"up and out", "../other/red.png", false, "不在網頁的資料夾內"},
+      {"up, in and out", "sub/../../other/red.png", false, "不在網頁的資料夾內"},
+      {"absolute, outside", outside + "/red.png", false, "不在網頁的資料夾內"},
+      {"a link inside to a file outside", "link.png", false, "不在網頁的資料夾內"},
+      {"too big", "big.png", false, "超過 4 MB"},
+      {"missing", "none.png", false, nullptr},
+      {"a web address", "http://127.0.0.1:9/red.png", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QStringList before = ReportLines();
+    ASSERT_TRUE(Show("<html><body><p>考場公告</p><img src=\"" + c.src + "\"></body></html>"));
+    EXPECT_TRUE(viewer.toPlainText().contains(u"考場公告"));
+    EXPECT_EQ(RedShown(), c.shown);
+    const QStringList lines = ReportLines().mid(before.size());
+    if (!c.reported) {
+      EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(page + "/page.htm")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(c.src)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.reported))) << lines[0].toStdString();
+  }
+}
+
+TEST_F(PageViewerTest, AFifoIsNeverWaitedOn) {
+  struct Case {
+    const char* what;
+    QString html;
+  };
+  const Case cases[] = {
+      {"as a picture", "<html><body><p>考場公告</p><img src=\"fifo.png\"></body></html>"},
+      {"as a style sheet", "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"fifo.png\"></head><body><p>考場公告</p></body></html>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = ReportLines().size();
+    FifoWatch watch(page + "/fifo.png");
+    ASSERT_TRUE(Show(c.html));
+    RedShown();
+    EXPECT_FALSE(watch.Freed()) << "the viewer waited on the FIFO";
+    EXPECT_TRUE(viewer.toPlainText().contains(u"考場公告"));
+    const QStringList lines = ReportLines().mid(before);
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"不是一般檔案")) << lines[0].toStdString();
+  }
+  // Nor a page that is one.
+  FifoWatch watch(page + "/fifo.png");
+  EXPECT_FALSE(viewer.ShowFile(page + "/fifo.png"));
+  EXPECT_FALSE(watch.Freed());
+  EXPECT_TRUE(viewer.toPlainText().isEmpty());
+}
+
+// A page fetched from a server has no folder: it loads no file at all, its
+// text still shows.
+TEST_F(PageViewerTest, APageWithoutAFolderLoadsNothing) {
+  viewer.setObjectName("WebBrowser1");
+  viewer.ShowHtml("<p>考場公告</p><img src=\"/dev/zero\"><img src=\"" + page + "/red.png\">"
+                  "<img src=\"red.png\">");
+  EXPECT_FALSE(RedShown());
+  EXPECT_TRUE(viewer.toPlainText().contains(u"考場公告"));
+  const QStringList lines = ReportLines();
+  ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].contains(u"WebBrowser1") && lines[0].contains(u"/dev/zero")) << lines[0].toStdString();
+}
+
+TEST_F(PageViewerTest, APageThatCannotBeReadLeavesTheViewerEmpty) {
+  ASSERT_TRUE(Show("<p>old</p>"));
+  struct Case {
+    const char* what;
+    QString path;
+    bool reported;
+  } const cases[] = {
+      {"missing", page + "/none.htm", false},
+      {"a device", "/dev/zero", true},
+      {"too big", page + "/big.png", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = ReportLines().size();
+    EXPECT_FALSE(viewer.ShowFile(c.path));
+    EXPECT_TRUE(viewer.toPlainText().isEmpty());
+    EXPECT_EQ(ReportLines().size() - before, c.reported ? 1 : 0);
+  }
+}
+
+}  // namespace
