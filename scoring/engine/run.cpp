@@ -38,8 +38,14 @@ bool ClearOldSeries(const QString& path, QString* reason) {
   return false;
 }
 
-// The work files never go through a link found where they go.
+// The work files go only into a temporary folder that is the account's,
+// and never through a link found there.
 bool WriteWorkFile(const QString& path, const QStringList& lines, QString* why) {
+  const QString fault = plat::TempFolderFault();
+  if (!fault.isEmpty()) {
+    *why = QStringLiteral("暫存資料夾不是本帳號專用的,不寫入:") + fault;
+    return false;
+  }
   return plat::writeWorkLines(path, lines, why);
 }
 

@@ -61,6 +61,7 @@ class ScorerRun : public ::testing::Test {
     common::DataPath.set(data());
     hadTmp = qEnvironmentVariableIsSet("TMP");
     oldTmp = qgetenv("TMP");
+    oldTmpdir = qgetenv("TMPDIR");
     qputenv("TMP", temp.path().toLocal8Bit());
     clock.Set(QDateTime(QDate(2026, 3, 5), QTime(9, 5, 30)));
     seams.Set(plat::SetClock, &clock);
@@ -94,6 +95,8 @@ class ScorerRun : public ::testing::Test {
       qputenv("TMP", oldTmp);
     else
       qunsetenv("TMP");
+    if (!oldTmpdir.isEmpty()) qputenv("TMPDIR", oldTmpdir);
+    plat::SetSystemTempFolder(QString());
     plat::SetProgramFolder(QString());
     common::ResetCommonState();
   }
@@ -122,7 +125,7 @@ class ScorerRun : public ::testing::Test {
   }
 
   QTemporaryDir program, temp, work;
-  QByteArray oldTmp;
+  QByteArray oldTmp, oldTmpdir;
   bool hadTmp = false;
   plat::FakeClock clock;
   plat::FakePrompt prompt;
@@ -742,6 +745,32 @@ TEST_F(ScorerRun, LinksPlantedAtTheWorkFilesAreNeverWrittenThrough) {
     EXPECT_EQ(QFileInfo::exists(At("A123.E01")), !planted);
     QFile::remove(MarkedLinesWorkFile());
   }
+}
+
+// Without TMP and TMPDIR, a "Tavrel-<uid>" folder another account made
+// first (here the test's own folder given to nobody) takes no work file.
+TEST_F(ScorerRun, AnotherAccountsOwnFolderTakesNoWorkFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "gives a folder to another account: needs root";
+  qunsetenv("TMP");
+  qunsetenv("TMPDIR");
+  plat::SetSystemTempFolder(work.path());
+  const QString own = work.filePath(QStringLiteral("Tavrel-%1").arg(::geteuid()));
+  ASSERT_EQ(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+  ASSERT_EQ(plat::TempFolder(), own);
+  WriteLines(At("T01.txt"), {QStringLiteral("ABCDEFGHIJ")});
+  ASSERT_TRUE(xZet_LoadData(WriteRecord({QStringLiteral("ABCDXFGHIJ")})).ok);
+  const ProcessOutcome out = ProcessScoring();
+  EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(QDir(own).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(At("A123.E01")));
+  EXPECT_TRUE(Logged(out.failures, MarkedLinesWorkFile() + QStringLiteral(" 暫存資料夾不是本帳號專用的")))
+      << out.failures.join(u'\n').toStdString();
+  EXPECT_TRUE(Logged(log.errors, QStringLiteral("ComputeScore cannot write ") + ReportWorkFile()));
+  // The score itself goes to the data folder as ever.
+  QList<ScoreRecord> records;
+  ASSERT_TRUE(ReadScoreRecordFile(At("A123.R01"), records));
+  EXPECT_EQ(records.size(), 1);
 }
 
 // The data folder on a full disk: the report, the score record and the
