@@ -131,7 +131,7 @@ bool writeWorkFile(const QString& path, const QByteArray& bytes, QString* why) {
   const QByteArray target = QFile::encodeName(path);
   struct stat st {};
   if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-    return failed(why, QStringLiteral("這個位置是一個連結(別人放的),不經由它寫入"), ELOOP);
+    return failed(why, QStringLiteral("這個位置是一個連結,不經由它寫入"), ELOOP);
   QByteArray temp;
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < 16; ++tries) {
