@@ -97,7 +97,7 @@ bool ScrambleFile(const QString& source, const QString& target) {
     return true;
   }
   QString why;
-  if (!plat::writeBytesAtomic(dst, out, &why)) {
+  if (!plat::writeWorkFile(dst, out, &why)) {
     WriteErrorLog(QStringLiteral("無法寫入加密檔>") + dst + u' ' + why);
     return false;
   }

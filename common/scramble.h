@@ -24,7 +24,8 @@ QString FromBinaryScramble(const QString& line);
 // an empty line as an empty line, any other line scrambled, lines ended by
 // CR LF. The target is written under a temporary name and renamed only when
 // complete, so a failure leaves any earlier target as it was and no partial
-// file. When the source holds no non-empty line the target is removed.
+// file; a link found at the target is a failure, never written through (the
+// scrambled test record lies in the temporary folder). When the source holds no non-empty line the target is removed.
 // True when the copy is in place (or, for a source of blank lines only, no
 // target remains); false when the source does not exist or a write failed.
 // The source is never touched: callers delete it only after success.

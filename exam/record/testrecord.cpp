@@ -183,7 +183,7 @@ bool WriteRecordLines(const QString& path, const QStringList& lines, bool scramb
   }
   if (replaced) *replaced = lossy;
   QString why;
-  if (!plat::writeBytesAtomic(plat::ToSlashes(path), out, &why)) {
+  if (!plat::writeWorkFile(plat::ToSlashes(path), out, &why)) {
     if (error) *error = QStringLiteral("無法寫入測驗記錄 ") + path + QStringLiteral(":") + why;
     if (reason) *reason = why;
     return false;

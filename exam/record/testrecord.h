@@ -119,7 +119,8 @@ BuiltRecord BuildRecordLines(const TestRecordFields& fields);
 // rename, scrambling each non-empty line when `scrambled`. Characters CP950
 // cannot hold are written as "?" and counted in *replaced. False with a
 // reason when the file cannot be written; an older file at path then stays
-// as it was.
+// as it was. The record lies in the temporary folder, which others may
+// write into: a link found at path is a failure, never written through.
 // `why` gets the system's reason alone.
 bool WriteRecordLines(const QString& path, const QStringList& lines, bool scrambled,
                       QString* error = nullptr, int* replaced = nullptr, QString* why = nullptr);

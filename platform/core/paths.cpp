@@ -18,6 +18,10 @@ QString& programFolderOverride() {
   static QString f;
   return f;
 }
+QString& systemTempOverride() {
+  static QString f;
+  return f;
+}
 }  // namespace
 
 QString ProgramFolder() {
@@ -35,7 +39,8 @@ QString ProgramFolder() {
 void SetProgramFolder(const QString& folder) { programFolderOverride() = ToSlashes(folder); }
 
 QString PrivateTempFolder() {
-  const QString own = WithoutTrailingSlash(QDir::tempPath()) + QStringLiteral("/Tavrel-") + QString::number(::geteuid());
+  const QString system = systemTempOverride().isEmpty() ? QDir::tempPath() : systemTempOverride();
+  const QString own = WithoutTrailingSlash(system) + QStringLiteral("/Tavrel-") + QString::number(::geteuid());
   // Made on first use for the account alone; whether an existing one is
   // really the account's is for the start-up check to say.
   ::mkdir(QFile::encodeName(own).constData(), 0700);
@@ -52,6 +57,10 @@ QString TempFolder() {
 bool TempFolderIsPrivateOne() {
   return qEnvironmentVariable("TMP").isEmpty() && qEnvironmentVariable("TMPDIR").isEmpty();
 }
+
+QString TempFolderFault() { return TempFolderIsPrivateOne() ? PrivateFolderFault(PrivateTempFolder()) : QString(); }
+
+void SetSystemTempFolder(const QString& folder) { systemTempOverride() = folder; }
 
 QString PrivateFolderFault(const QString& folder) {
   struct stat st {};

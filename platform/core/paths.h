@@ -20,6 +20,14 @@ QString TempFolder();
 QString PrivateTempFolder();
 // True when neither TMP nor TMPDIR is set, so TempFolder is the private one.
 bool TempFolderIsPrivateOne();
+// Why the temporary folder must not be used, or empty when it may: the
+// account's own one (TMP and TMPDIR unset) that PrivateFolderFault refuses.
+// Another account that made it first holds its links and reads and swaps
+// what is put there.
+QString TempFolderFault();
+// Test seam: the folder the account's own one is made in, in place of the
+// system's temporary folder; empty restores it.
+void SetSystemTempFolder(const QString& folder);
 // Why a folder cannot serve as the account's private one (missing, a link,
 // another account's, open to others), or empty when it can.
 QString PrivateFolderFault(const QString& folder);

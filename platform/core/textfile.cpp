@@ -1,9 +1,11 @@
 #include "platform/core/textfile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,32 +67,52 @@ QString shortWriteReason(int error, const QFileDevice& f, qint64 wrote, qint64 w
 
 void setOpenedForWriteHook(OpenedForWriteHook hook) { g_openedHook = hook; }
 
-bool writeBytesAtomic(const QString& path, const QByteArray& bytes, QString* why) {
-  QSaveFile f(path);
-  // Unbuffered, so a full disk answers in write() itself; a buffered write
-  // fails only in the close inside commit(), where Qt may still rename the
-  // cut file into place.
-  errno = 0;
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(why, fileReason(f, errno), errno);
+namespace {
+
+// Every byte to a file just opened unbuffered (so a full disk answers in
+// write() itself), synced and its size checked; the caller drops the file
+// on failure.
+bool writeWhole(QFileDevice& f, const QByteArray& bytes, QString* why) {
   if (g_openedHook) g_openedHook(f.handle());
   errno = 0;
   const qint64 wrote = f.write(bytes);
   if (wrote != bytes.size()) {
     const int error = errno;
-    const QString reason = shortWriteReason(error, f, wrote, bytes.size());
-    f.cancelWriting();
-    return failed(why, reason, error);
+    return failed(why, shortWriteReason(error, f, wrote, bytes.size()), error);
   }
   // Some file systems tell of a lack of space only when the data goes out.
   if (::fsync(f.handle()) != 0) {
     const int error = errno;
-    f.cancelWriting();
     return failed(why, systemReason(error), error);
   }
   struct stat st {};
-  if (::fstat(f.handle(), &st) != 0 || st.st_size != bytes.size()) {
-    f.cancelWriting();
+  if (::fstat(f.handle(), &st) != 0 || st.st_size != bytes.size())
     return failed(why, QStringLiteral("磁碟上的檔案大小與寫入的不符"), EIO);
+  return true;
+}
+
+QByteArray linesBytes(const QStringList& lines) {
+  QByteArray out;
+  for (const QString& l : lines) {
+    out += toCp950(l);
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+bool writeBytesAtomic(const QString& path, const QByteArray& bytes, QString* why) {
+  QSaveFile f(path);
+  // A buffered write fails only in the close inside commit(), where Qt may
+  // still rename the cut file into place.
+  errno = 0;
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(why, fileReason(f, errno), errno);
+  if (!writeWhole(f, bytes, why)) {
+    const int error = errno;
+    f.cancelWriting();
+    errno = error;
+    return false;
   }
   errno = 0;
   if (!f.commit()) return failed(why, fileReason(f, errno), errno);
@@ -98,12 +120,50 @@ bool writeBytesAtomic(const QString& path, const QByteArray& bytes, QString* why
 }
 
 bool writeTextLines(const QString& path, const QStringList& lines, QString* why) {
-  QByteArray out;
-  for (const QString& l : lines) {
-    out += toCp950(l);
-    out += "\r\n";
+  return writeBytesAtomic(path, linesBytes(lines), why);
+}
+
+bool writeWorkFile(const QString& path, const QByteArray& bytes, QString* why) {
+  // QSaveFile follows a link to its target: here the file is made under a
+  // name of our own (O_EXCL: never an existing one, never a link) and
+  // renamed over the work file's name, which replaces a name, never writes
+  // through one. The check before only tells the link it finds.
+  const QByteArray target = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+    return failed(why, QStringLiteral("這個位置是一個連結,不經由它寫入"), ELOOP);
+  QByteArray temp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+    temp = target + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  return writeBytesAtomic(path, out, why);
+  if (fd < 0) {
+    const int error = errno;
+    return failed(why, systemReason(error), error);
+  }
+  bool ok = false;
+  {
+    QFile f;
+    if (f.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+      ok = writeWhole(f, bytes, why);
+    } else {
+      ::close(fd);
+      failed(why, fileReason(f), EIO);
+    }
+  }
+  if (ok && ::rename(temp.constData(), target.constData()) != 0) ok = failed(why, systemReason(errno), errno);
+  if (!ok) {
+    const int error = errno;
+    ::unlink(temp.constData());
+    errno = error;
+  }
+  return ok;
+}
+
+bool writeWorkLines(const QString& path, const QStringList& lines, QString* why) {
+  return writeWorkFile(path, linesBytes(lines), why);
 }
 
 bool copyFileChecked(const QString& from, const QString& to, QString* why) {

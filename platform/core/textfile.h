@@ -30,6 +30,13 @@ bool readAllBytes(const QString& path, QByteArray& bytes);
 bool writeTextLines(const QString& path, const QStringList& lines, QString* why = nullptr);
 bool writeBytesAtomic(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
+// The same for a work file in a folder that other accounts may write into
+// (the temporary folder): a link found where the file goes is a failure and
+// nothing is written through it, and the new file replaces the name itself,
+// never a link's target, also when a link comes there while it is written.
+bool writeWorkFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
+bool writeWorkLines(const QString& path, const QStringList& lines, QString* why = nullptr);
+
 // Appends one line + CRLF in a single write (the log files).
 bool appendTextLine(const QString& path, const QString& line, QString* why = nullptr,
                     QString* unlocked = nullptr, std::chrono::milliseconds wait = kFileLockWait);

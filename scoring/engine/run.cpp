@@ -38,6 +38,17 @@ bool ClearOldSeries(const QString& path, QString* reason) {
   return false;
 }
 
+// The work files go only into a temporary folder that is the account's,
+// and never through a link found there.
+bool WriteWorkFile(const QString& path, const QStringList& lines, QString* why) {
+  const QString fault = plat::TempFolderFault();
+  if (!fault.isEmpty()) {
+    *why = QStringLiteral("暫存資料夾不是本帳號專用的,不寫入:") + fault;
+    return false;
+  }
+  return plat::writeWorkLines(path, lines, why);
+}
+
 QString TrimBlanks(const QString& s) {
   qsizetype a = 0, b = s.size();
   while (a < b && s[a] == u' ') ++a;
@@ -277,7 +288,7 @@ void ScoringRun::RunComparePasses() {
   progress_.SetToolTip(QStringLiteral("第一區比較校對的副程式"));
   results_ = outcome_.results;
   QString why;
-  if (!plat::writeTextLines(ReportWorkFile(), outcome_.listing, &why))
+  if (!WriteWorkFile(ReportWorkFile(), outcome_.listing, &why))
     log_.ErrorLog(QStringLiteral("ComputeScore cannot write ") + ReportWorkFile() + u' ' + why);
 }
 
@@ -349,10 +360,11 @@ QStringList ScoringRun::BuildReport() const {
 
 void ScoringRun::WriteScoreFiles(const HostInfo& host, QStringList& failures) {
   // A marked-lines file left by an earlier run must never pass for this one.
+  // A link there is none of ours: it stays, and the write below refuses it.
   markedWritten_ = false;
   QFile stale(MarkedLinesWorkFile());
   errno = 0;
-  if (stale.exists() && !stale.remove())
+  if (stale.exists() && !QFileInfo(stale).isSymLink() && !stale.remove())
     log_.ErrorLog(QStringLiteral("WriteScoreFiles 無法刪除舊的工作檔>") + MarkedLinesWorkFile() + u' ' +
                   plat::fileReason(stale, errno));
 
@@ -432,7 +444,7 @@ void ScoringRun::WriteScoreFiles(const HostInfo& host, QStringList& failures) {
     }
     QString why;
     if (!marked.isEmpty()) {
-      markedWritten_ = plat::writeTextLines(MarkedLinesWorkFile(), marked, &why);
+      markedWritten_ = WriteWorkFile(MarkedLinesWorkFile(), marked, &why);
       if (!markedWritten_) failures << MarkedLinesWorkFile() + u' ' + why;
     }
   }

@@ -121,9 +121,11 @@ void 輸入資料::Form_Load() {
 
 void 輸入資料::ListStoredRecords() {
   // The temporary folder first; else the program folder's own records,
-  // of which only the first is listed.
+  // of which only the first is listed. A temporary folder that is not the
+  // account's is not used: what lies there may be another account's.
   const QString temp = plat::TempFolder();
-  QStringList names = plat::FindFiles(temp, QString::fromLatin1(kRecordPattern));
+  QStringList names;
+  if (plat::TempFolderFault().isEmpty()) names = plat::FindFiles(temp, QString::fromLatin1(kRecordPattern));
   QString folder = temp;
   if (names.isEmpty()) {
     folder = common::ProgramFolder.get();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "common/accessors.h"
 #include "common/scramble.h"
@@ -442,6 +443,41 @@ TEST_F(RecordModule, AFailedScrambleHandsOverThePlainCopy) {
   m.StartScorer();
   ASSERT_EQ(launcher.calls.size(), 1);
   EXPECT_EQ(launcher.calls[0].arguments, QStringList{temp + "," + folder + "Tavrel"});
+}
+
+// Links another account planted at the record's names in a shared
+// temporary folder: nothing goes through them. The plain record fails as any
+// record that cannot be written; the scrambled one hands over the plain copy.
+TEST_F(RecordModule, LinksPlantedAtTheRecordsNamesAreNeverWrittenThrough) {
+  const QString essay = folder + "essay.txt";
+  struct Case {
+    const char* s181;
+    const char* linked;
+    const char* handedOver;  // none: the hand-off fails
+  } const cases[] = {
+      {"0", "~T045310.txt", nullptr},
+      {"2", "~T045310.ttt", "~T045310.tXt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linked);
+    Put(essay, "mine\r\n");
+    common::SystemIniValue(181, c.s181);
+    SetupValues s;
+    ProcessingNames n;
+    GoldenRun(s, n);
+    n.recordPath = NewTestRecordPath(45310.2);
+    const QString link = folder + "tmp/" + c.linked;
+    ASSERT_EQ(n.recordPath, link);
+    ASSERT_EQ(::symlink(QFile::encodeName(essay).constData(), QFile::encodeName(link).constData()), 0);
+    if (c.handedOver) {
+      EXPECT_EQ(m.FinishAndHandOff(n, s), folder + "tmp/" + c.handedOver);
+    } else {
+      EXPECT_THROW(m.FinishAndHandOff(n, s), common::AppError);
+      EXPECT_TRUE(m.RecordWriteReason.contains(U("連結"))) << m.RecordWriteReason.toStdString();
+    }
+    EXPECT_EQ(Bytes(essay), QByteArray("mine\r\n"));
+    for (const QString& f : QDir(folder + "tmp").entryList(QDir::Files | QDir::System)) QFile::remove(folder + "tmp/" + f);
+  }
 }
 
 TEST_F(RecordModule, HandOffWithNoWritableRecordIsAnError) {

@@ -31,6 +31,7 @@ const QByteArray kPayload(6000, 'x');
 const WriteCase kWrites[] = {
     {"writeBytesAtomic", [](const QString& p, QString* why) { return writeBytesAtomic(p, kPayload, why); }},
     {"writeTextLines", [](const QString& p, QString* why) { return writeTextLines(p, {QString(kPayload)}, why); }},
+    {"writeWorkFile", [](const QString& p, QString* why) { return writeWorkFile(p, kPayload, why); }},
     {"appendBytes", [](const QString& p, QString* why) { return appendBytes(p, kPayload, why); }},
     {"appendTextLine", [](const QString& p, QString* why) { return appendTextLine(p, QString(kPayload), why); }},
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,7 @@ class ScorerRun : public ::testing::Test {
     common::DataPath.set(data());
     hadTmp = qEnvironmentVariableIsSet("TMP");
     oldTmp = qgetenv("TMP");
+    oldTmpdir = qgetenv("TMPDIR");
     qputenv("TMP", temp.path().toLocal8Bit());
     clock.Set(QDateTime(QDate(2026, 3, 5), QTime(9, 5, 30)));
     seams.Set(plat::SetClock, &clock);
@@ -92,6 +95,8 @@ class ScorerRun : public ::testing::Test {
       qputenv("TMP", oldTmp);
     else
       qunsetenv("TMP");
+    if (!oldTmpdir.isEmpty()) qputenv("TMPDIR", oldTmpdir);
+    plat::SetSystemTempFolder(QString());
     plat::SetProgramFolder(QString());
     common::ResetCommonState();
   }
@@ -120,7 +125,7 @@ class ScorerRun : public ::testing::Test {
   }
 
   QTemporaryDir program, temp, work;
-  QByteArray oldTmp;
+  QByteArray oldTmp, oldTmpdir;
   bool hadTmp = false;
   plat::FakeClock clock;
   plat::FakePrompt prompt;
@@ -703,6 +708,69 @@ TEST_F(ScorerRun, AWorkFileThatCouldNotBeWrittenIsNeverCopiedAsTheMarks) {
       << out.failures.join(u'\n').toStdString();
   EXPECT_TRUE(Logged(log.errors, QStringLiteral("ProcessScoring 未能寫入>") + MarkedLinesWorkFile()));
   EXPECT_FALSE(Logged(log.errors, QStringLiteral("成績出來正常")));
+}
+
+// The exam room's shared temporary folder (1777): links another account
+// planted at the work files' names, to two files of the candidate's, are
+// never written through, each is told, and the score is written all the
+// same; without links the folder serves.
+TEST_F(ScorerRun, LinksPlantedAtTheWorkFilesAreNeverWrittenThrough) {
+  ASSERT_EQ(::chmod(QFile::encodeName(temp.path()).constData(), 01777), 0);
+  const QString essay = At("essay.txt"), notes = At("notes.txt");
+  WriteLines(At("T01.txt"), {QStringLiteral("ABCDEFGHIJ")});
+  for (bool planted : {true, false}) {
+    SCOPED_TRACE(planted ? "links planted" : "no links");
+    WriteLines(essay, {QStringLiteral("mine")});
+    WriteLines(notes, {QStringLiteral("mine too")});
+    QFile::remove(At("A123.E01"));
+    log.errors.clear();
+    if (planted) {
+      ASSERT_EQ(::symlink(QFile::encodeName(essay).constData(), QFile::encodeName(ReportWorkFile()).constData()), 0);
+      ASSERT_EQ(::symlink(QFile::encodeName(notes).constData(), QFile::encodeName(MarkedLinesWorkFile()).constData()),
+                0);
+    }
+    ASSERT_TRUE(xZet_LoadData(WriteRecord({QStringLiteral("ABCDXFGHIJ")})).ok);
+    const ProcessOutcome out = ProcessScoring();
+    QByteArray bytes;
+    EXPECT_TRUE(plat::readAllBytes(essay, bytes) && bytes == "mine\r\n") << bytes.toStdString();
+    EXPECT_TRUE(plat::readAllBytes(notes, bytes) && bytes == "mine too\r\n") << bytes.toStdString();
+    QList<ScoreRecord> records;
+    ASSERT_TRUE(ReadScoreRecordFile(At("A123.R01"), records));
+    EXPECT_EQ(records.size(), 1);
+    EXPECT_EQ(out.ok, !planted) << out.failures.join(u'\n').toStdString();
+    EXPECT_EQ(Logged(log.errors, QStringLiteral("ComputeScore cannot write ") + ReportWorkFile()), planted)
+        << log.errors.join(u'\n').toStdString();
+    EXPECT_EQ(Logged(log.errors, QStringLiteral("ProcessScoring 未能寫入>") + MarkedLinesWorkFile()), planted);
+    // The copy of the marks is made only from marks this run wrote.
+    EXPECT_EQ(QFileInfo::exists(At("A123.E01")), !planted);
+    QFile::remove(MarkedLinesWorkFile());
+  }
+}
+
+// Without TMP and TMPDIR, a "Tavrel-<uid>" folder another account made
+// first (here the test's own folder given to nobody) takes no work file.
+TEST_F(ScorerRun, AnotherAccountsOwnFolderTakesNoWorkFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "gives a folder to another account: needs root";
+  qunsetenv("TMP");
+  qunsetenv("TMPDIR");
+  plat::SetSystemTempFolder(work.path());
+  const QString own = work.filePath(QStringLiteral("Tavrel-%1").arg(::geteuid()));
+  ASSERT_EQ(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+  ASSERT_EQ(plat::TempFolder(), own);
+  WriteLines(At("T01.txt"), {QStringLiteral("ABCDEFGHIJ")});
+  ASSERT_TRUE(xZet_LoadData(WriteRecord({QStringLiteral("ABCDXFGHIJ")})).ok);
+  const ProcessOutcome out = ProcessScoring();
+  EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(QDir(own).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(At("A123.E01")));
+  EXPECT_TRUE(Logged(out.failures, MarkedLinesWorkFile() + QStringLiteral(" 暫存資料夾不是本帳號專用的")))
+      << out.failures.join(u'\n').toStdString();
+  EXPECT_TRUE(Logged(log.errors, QStringLiteral("ComputeScore cannot write ") + ReportWorkFile()));
+  // The score itself goes to the data folder as ever.
+  QList<ScoreRecord> records;
+  ASSERT_TRUE(ReadScoreRecordFile(At("A123.R01"), records));
+  EXPECT_EQ(records.size(), 1);
 }
 
 // The data folder on a full disk: the report, the score record and the

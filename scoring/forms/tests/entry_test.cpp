@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/errorlog.h"
 #include "common/workfolders.h"
+#include "platform/core/paths.h"
 
 namespace {
 
@@ -128,6 +131,31 @@ TEST_F(Entry, WithoutArgumentsAndTheNoticeOffTheStoredRecordsAreListed) {
   EXPECT_TRUE(QFileInfo::exists(common::ErrorReportPath()));  // a fresh error report
   EXPECT_EQ(app.ends, 0);
   EXPECT_FALSE(plat::forms::exists<Form3>());
+}
+
+// Without TMP and TMPDIR, a "Tavrel-<uid>" folder another account made first
+// (here the test's folder given to nobody) is said at the start, and the
+// records lying in it are not offered as the candidate's.
+TEST_F(Entry, AnotherAccountsOwnFolderIsSaidAndItsRecordsAreNotListed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "gives a folder to another account: needs root";
+  IniLines({{199, "0"}});
+  const QString own = work.filePath(QStringLiteral("Tavrel-%1").arg(::geteuid()));
+  ASSERT_EQ(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+  ASSERT_TRUE(QFile::rename(WriteRecord(QStringLiteral("~T040000.txt")), own + "/~T040000.txt"));
+  ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  qunsetenv("TMP");
+  qunsetenv("TMPDIR");
+  plat::SetSystemTempFolder(work.path());
+  輸入資料& f = Start(QString());
+  plat::SetSystemTempFolder(QString());
+  if (!tmpdir.isEmpty()) qputenv("TMPDIR", tmpdir);
+  ASSERT_EQ(prompt.calls.size(), 1);
+  EXPECT_TRUE(prompt.calls[0].text.startsWith(common::ScorerFolderLead()));
+  EXPECT_TRUE(prompt.calls[0].text.contains("暫存資料夾:" + own)) << prompt.calls[0].text.toStdString();
+  EXPECT_TRUE(prompt.calls[0].text.contains("屬於別的帳號(uid 65534)")) << prompt.calls[0].text.toStdString();
+  EXPECT_EQ(f.Combo1->count(), 0);
+  EXPECT_TRUE(f.TFILE->text().isEmpty());
 }
 
 TEST_F(Entry, TheProgramFolderListsOnlyItsFirstRecord) {
