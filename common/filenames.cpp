@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
@@ -37,9 +39,9 @@ bool hasExtensionLetter(const QString& name, QChar x) {
   return false;
 }
 
-}  // namespace
-
-QString NumberedFileName(const QString& path, int mode) {
+// NumberedFileName; `startedOver` tells that a full series was let start
+// again at 01 (the person agreed to overwrite it).
+QString numbered(const QString& path, int mode, bool* startedOver) {
   try {
     const QString p = plat::ToSlashes(path);
     const qsizetype sep = p.lastIndexOf(u'/');
@@ -79,12 +81,32 @@ QString NumberedFileName(const QString& path, int mode) {
         QStringLiteral("滿了99個檔案,是否蓋上.") + x + QStringLiteral("01檔案"), QStringLiteral("警告"),
         plat::Buttons::RetryCancel, plat::Icon::Critical);
     // Only an explicit yes overwrites an earlier candidate's 01 file.
-    if (a == plat::Answer::Retry || a == plat::Answer::Yes) return base + x + QStringLiteral("01");
-    return QString();
+    if (a != plat::Answer::Retry && a != plat::Answer::Yes) return QString();
+    if (startedOver) *startedOver = true;
+    return base + x + QStringLiteral("01");
   } catch (...) {
     return QString();
   }
 }
+
+enum class Claim { Made, Taken, Failed };
+
+// Makes `path` a new empty file. A file, or a link, already at the name is
+// never opened: the name is then taken.
+Claim claimNewFile(const QString& path, QString* why) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    return Claim::Made;
+  }
+  if (errno == EEXIST) return Claim::Taken;
+  *why = plat::systemReason(errno);
+  return Claim::Failed;
+}
+
+}  // namespace
+
+QString NumberedFileName(const QString& path, int mode) { return numbered(path, mode, nullptr); }
 
 QString NextResultFileName(QString& name, ResultBase kind) {
   try {
@@ -105,10 +127,46 @@ QString NextResultFileName(QString& name, ResultBase kind) {
       base = (folder.endsWith(u'/') ? folder : folder + u'/') + base;
     }
     name = base;
-    return NumberedFileName(name, 0);
+    // The name is held from the moment it is chosen: a second run choosing in
+    // the same folder (the same candidate started twice) takes the next
+    // number instead of overwriting this run's scores when it is scored.
+    bool startedOver = false;
+    const QString first = numbered(name, 0, &startedOver);
+    if (first.isEmpty()) return first;
+    QString why;
+    for (int n = startedOver ? 1 : first.right(2).toInt(); n <= 99; ++n) {
+      const QString next = first.chopped(2) + twoDigits(n);
+      switch (claimNewFile(next, &why)) {
+        case Claim::Made: return next;
+        case Claim::Failed:
+          WriteErrorLog(QStringLiteral("NextResultFileName>") + next + u' ' + why);
+          return QString();
+        case Claim::Taken:
+          // The person chose to overwrite 01 of a full series.
+          if (startedOver) return next;
+          // Another run took it after the look, or something not a file is
+          // there: the next one.
+          break;
+      }
+    }
+    WriteErrorLog(QStringLiteral("NextResultFileName>號碼都已佔用>") + first);
+    return QString();
   } catch (...) {
     return QString();
   }
+}
+
+void ReleaseResultFileName(const QString& name) {
+  const QFileInfo f(name);
+  // Only the empty file NextResultFileName made: scores written there stay,
+  // and a name of another shape is none of ours.
+  if (f.suffix().size() != 3 || seriesNumber(f.fileName(), u'S') < 1 || !f.isFile() || f.isSymLink() ||
+      f.size() != 0)
+    return;
+  QFile file(name);
+  errno = 0;
+  if (!file.remove())
+    WriteErrorLog(QStringLiteral("ReleaseResultFileName>") + name + u' ' + plat::fileReason(file, errno));
 }
 
 QList<Volume> MountedVolumes() {

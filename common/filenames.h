@@ -15,10 +15,16 @@ enum class ResultBase {
 
 // The next free result name in the data folder (DataPath; created when
 // missing; not used when empty or "0"): the base, ".S" and two digits. The
-// base is sanitised first (no separators, wildcards or leading dots). `name`
-// is left holding the data folder, "/", the base and ".S00". Empty when no
-// name can be given (the caller must then not start a test).
+// base is sanitised first (no separators, wildcards or leading dots). The
+// name is held at once as an empty file, so that another run cannot be given
+// it before this one's scores are written. `name` is left holding the data
+// folder, "/", the base and ".S00". Empty when no name can be given or held
+// (logged; the caller must then not start a test).
 QString NextResultFileName(QString& name, ResultBase kind = ResultBase::FileName);
+
+// Gives back a name NextResultFileName held for a run that wrote nothing
+// there: the file goes only while it is an empty ".Snn" file.
+void ReleaseResultFileName(const QString& name);
 
 // Numbers a file name in the two characters after the first letter X of its
 // extension (any case counts; X is written upper case). Files are compared

@@ -17,6 +17,7 @@
 #include "platform/core/prompt.h"
 #include "platform/core/textfile.h"
 #include "testsupport/core/fakes.h"
+#include "testsupport/core/readonlyfolder.h"
 #include "testsupport/core/seams.h"
 
 using namespace common;
@@ -77,6 +78,8 @@ TEST_F(Files, NumberingFindsTheHighestOfTheSeries) {
     touch(in(data, n));
   QString name = QStringLiteral("111.txt");
   EXPECT_EQ(NextResultFileName(name), in(data, "111.S08"));
+  EXPECT_EQ(NumberedFileName(in(data, "111.S00"), 1), in(data, "111.S08"));  // held now
+  ReleaseResultFileName(in(data, "111.S08"));
   EXPECT_EQ(NumberedFileName(in(data, "111.S00"), 0), in(data, "111.S08"));
   EXPECT_EQ(NumberedFileName(in(data, "111.S00"), 1), in(data, "111.S07"));
   // Another extension letter is another series; X is written upper case.
@@ -144,6 +147,7 @@ TEST_F(Files, UserDerivedNamesAreSanitisedAndMatchedLiterally) {
     const QString got = NextResultFileName(name, c.kind);
     EXPECT_EQ(got, in(data, c.result)) << c.entry << " gave " << got.toStdString();
     EXPECT_EQ(QFileInfo(got).absolutePath(), data) << c.entry;
+    ReleaseResultFileName(got);  // each case on the folder as it was
   }
 }
 
@@ -165,8 +169,74 @@ TEST_F(Files, NoNameWithoutAFolderOrAnExtension) {
 TEST_F(Files, DataPathEmptyOrZeroKeepsTheBareName) {
   DataPath.set(QStringLiteral("0"));
   QString name = QStringLiteral("zz_common2_probe.txt");
-  EXPECT_EQ(NextResultFileName(name), QStringLiteral("zz_common2_probe.S01"));
+  const QString got = NextResultFileName(name);
+  EXPECT_EQ(got, QStringLiteral("zz_common2_probe.S01"));
   EXPECT_EQ(name, QStringLiteral("zz_common2_probe.S00"));
+  EXPECT_TRUE(QFileInfo(got).isFile());  // held in the current folder
+  ReleaseResultFileName(got);
+  EXPECT_FALSE(QFileInfo::exists(got));
+}
+
+// The same candidate's test started twice in one folder: both choose before
+// either is scored, so the name must be held when it is chosen.
+TEST_F(Files, AChosenResultNameIsHeldSoASecondRunTakesTheNext) {
+  DataPath.set(data);
+  QString first = QStringLiteral("A123456789"), second = first, other = QStringLiteral("B223456789");
+  const QString a = NextResultFileName(first, ResultBase::UserEntry);
+  const QString b = NextResultFileName(second, ResultBase::UserEntry);
+  EXPECT_EQ(a, in(data, "A123456789.S01"));
+  EXPECT_EQ(b, in(data, "A123456789.S02"));
+  for (const QString& held : {a, b}) {
+    EXPECT_TRUE(QFileInfo(held).isFile()) << held.toStdString();
+    EXPECT_EQ(QFileInfo(held).size(), 0) << held.toStdString();
+  }
+  // Another candidate in the same folder has a series of its own.
+  EXPECT_EQ(NextResultFileName(other, ResultBase::UserEntry), in(data, "B223456789.S01"));
+
+  // The first run is scored (its report goes over the held file); the second
+  // never started and gives its number back; the next test of the series
+  // then takes it.
+  ASSERT_TRUE(plat::writeTextLines(a, {QStringLiteral("report")}));
+  ReleaseResultFileName(a);
+  ReleaseResultFileName(b);
+  EXPECT_GT(QFileInfo(a).size(), 0);
+  EXPECT_FALSE(QFileInfo::exists(b));
+  QString next = QStringLiteral("A123456789");
+  EXPECT_EQ(NextResultFileName(next, ResultBase::UserEntry), b);
+}
+
+// What is at a number and is no regular file (a link to nowhere, a folder)
+// is not counted by the look, but its number is not free: it is passed over
+// and nothing is made through it.
+TEST_F(Files, ANumberHeldByALinkOrAFolderIsPassedOver) {
+  DataPath.set(data);
+  ASSERT_TRUE(QDir().mkpath(in(data, "T0001.S02")));
+  const QString target = in(temp.path(), "planted");
+  ASSERT_TRUE(QFile::link(target, in(data, "T0001.S01")));
+  QString name = QStringLiteral("T0001.txt");
+  EXPECT_EQ(NextResultFileName(name), in(data, "T0001.S03"));
+  EXPECT_FALSE(QFileInfo::exists(target));
+  // Giving back touches only an empty file of its own.
+  ReleaseResultFileName(in(data, "T0001.S01"));
+  ReleaseResultFileName(in(data, "T0001.S02"));
+  EXPECT_TRUE(QFileInfo(in(data, "T0001.S01")).isSymLink());
+  EXPECT_TRUE(QFileInfo(in(data, "T0001.S02")).isDir());
+}
+
+// A data folder the run cannot write: no name, rather than a test whose
+// scores are lost when it is scored.
+TEST_F(Files, ANameThatCannotBeHeldIsNoName) {
+  DataPath.set(data);
+  ASSERT_TRUE(QDir().mkpath(data));
+  testing_fs::ReadOnlyFolder readOnly(data);
+  ASSERT_TRUE(readOnly.ok()) << readOnly.error().toStdString();
+  QString name = QStringLiteral("111.txt");
+  EXPECT_EQ(NextResultFileName(name), QString());
+  EXPECT_FALSE(QFileInfo::exists(in(data, "111.S01")));
+  QStringList log;
+  ASSERT_TRUE(plat::readTextLines(in(program.path(), "ZetError.Txt"), log));
+  EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("NextResultFileName>") + in(data, "111.S01")))
+      << log.join(u'\n').toStdString();
 }
 
 TEST_F(Files, CleanUpDeletesOnlyTheSystemsOwnFiles) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
@@ -261,6 +262,9 @@ bool 輸入資料表面::StartHandOff(int downloadMode) {
     setEnabled(true);
     return false;
   }
+  // The name is held until the test is under way; a start refused below
+  // gives it back, so that the next Start takes the same number.
+  auto held = qScopeGuard([&result] { ReleaseResultFileName(result); });
   processing.Text2->setText(result);
   WriteErrorLog(QStringLiteral(">") + result);
 
@@ -283,6 +287,7 @@ bool 輸入資料表面::StartHandOff(int downloadMode) {
   // A test the download window brought by hand (online scores) has its parts
   // come behind it too, as one fetched at Start or at the first activation.
   if (Setting701.get() > 0) FetchPartsOf(testFile, this);
+  held.dismiss();
   setEnabled(false);
   Hide();
   MarkTestUnderWay();

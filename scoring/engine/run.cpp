@@ -401,6 +401,9 @@ void ScoringRun::WriteScoreFiles(const HostInfo& host, QStringList& failures) {
       failures << QStringLiteral("答案檔");
     else if (!plat::writeTextLines(answerFile_, report_, &why))
       failures << answerFile_ + u' ' + why;
+  } else {
+    // No report goes where the name was held: the number is free again.
+    common::ReleaseResultFileName(answerFile_);
   }
 
   if (s_.writeFiles) {

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTime>
 #include <gtest/gtest.h>
 
 #include "platform/core/codec.h"
@@ -43,11 +42,7 @@ QString ReportText(const QString& folder) {
 }
 
 TEST(FullDisk, ARecordTheFullTemporaryFolderRefusedIsWrittenWholeOnceFreedAndScored) {
-  const QStringList missing = MissingPrograms(QStringLiteral(BIN_DIR));
-  if (!missing.isEmpty())
-    GTEST_SKIP() << "not built yet in " BIN_DIR ": " << missing.join(QStringLiteral(", ")).toStdString();
-  if (QTime::currentTime().msecsSinceStartOfDay() > (86400 - 300) * 1000)
-    GTEST_SKIP() << "too close to midnight for a test";
+  if (const QString why = SkipReason(QStringLiteral(BIN_DIR), 300); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   // Room for the start-up check (1 MB) and the scorer's work files.
   testing_support::FullDisk tmp(4 * 1024 * 1024);
   ASSERT_TRUE(tmp.Ok());

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTime>
 #include <QtEndian>
 #include <csignal>
 #include <cstring>
@@ -66,6 +67,14 @@ QStringList MissingPrograms(const QString& folder) {
   for (const QString& p : kPrograms)
     if (!QFileInfo(QDir(folder).filePath(p)).isExecutable()) missing << p;
   return missing;
+}
+
+QString SkipReason(const QString& folder, int seconds) {
+  const QStringList missing = MissingPrograms(folder);
+  if (!missing.isEmpty()) return QStringLiteral("not built yet in ") + folder + QStringLiteral(": ") + missing.join(QStringLiteral(", "));
+  if (QTime::currentTime().msecsSinceStartOfDay() > (86400 - seconds) * 1000LL)
+    return QStringLiteral("too close to midnight for %1 s of tests").arg(seconds);
+  return QString();
 }
 
 Installation::Installation() {
@@ -182,25 +191,27 @@ bool Installation::Start(const QString& program, const QStringList& arguments, q
   env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + root_ + QStringLiteral("/no-sound-server"));
   for (auto it = environment_.cbegin(); it != environment_.cend(); ++it) env.insert(it.key(), it.value());
   for (const QString& name : unset_) env.remove(name);
-  first_ = std::make_unique<QProcess>();
-  first_->setProcessEnvironment(env);
-  first_->setWorkingDirectory(folder_);
-  first_->setProcessChannelMode(QProcess::MergedChannels);
-  first_->setStandardOutputFile(output_, QIODevice::Append);
+  // Each start is kept: a QProcess ends its program when it goes.
+  started_.push_back(std::make_unique<QProcess>());
+  QProcess& p = *started_.back();
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(folder_);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.setStandardOutputFile(output_, QIODevice::Append);
   if (addressSpace_ > 0) {
     const auto bytes = static_cast<rlim_t>(addressSpace_);
-    first_->setChildProcessModifier([bytes] { testsupport::BoundAddressSpace(bytes); });
+    p.setChildProcessModifier([bytes] { testsupport::BoundAddressSpace(bytes); });
   }
-  first_->start(folder_ + program, arguments);
-  if (!first_->waitForStarted(10000)) {
-    *error = program + QStringLiteral(" did not start: ") + first_->errorString();
+  p.start(folder_ + program, arguments);
+  if (!p.waitForStarted(10000)) {
+    *error = program + QStringLiteral(" did not start: ") + p.errorString();
     return false;
   }
   return true;
 }
 
 qint64 Installation::StartedPid() const {
-  return first_ && first_->state() != QProcess::NotRunning ? first_->processId() : 0;
+  return !started_.empty() && started_.back()->state() != QProcess::NotRunning ? started_.back()->processId() : 0;
 }
 
 QList<Installation::Started> Installation::Starts() const {
@@ -219,6 +230,14 @@ bool Installation::Logged(const QString& text) const {
   return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(text);
 }
 
+int Installation::CountLogged(const QString& text) const {
+  QFile f(script_ + QStringLiteral(".log"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  int n = 0;
+  for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) n += line.contains(text);
+  return n;
+}
+
 int Installation::CountStarts(const QString& program) const {
   int n = 0;
   for (const Started& s : Starts()) n += s.program == program;
@@ -226,16 +245,18 @@ int Installation::CountStarts(const QString& program) const {
 }
 
 bool Installation::AllEnded() const {
-  if (first_ && first_->state() != QProcess::NotRunning) return false;
+  for (const auto& p : started_)
+    if (p->state() != QProcess::NotRunning) return false;
   for (const Started& s : Starts())
     if (LiveCommandLine(s.pid).startsWith(folder_)) return false;
   return true;
 }
 
 void Installation::StopAll() {
-  if (first_ && first_->state() != QProcess::NotRunning) {
-    first_->kill();
-    first_->waitForFinished(5000);
+  for (const auto& p : started_) {
+    if (p->state() == QProcess::NotRunning) continue;
+    p->kill();
+    p->waitForFinished(5000);
   }
   // The programs started by the programs are not our children: each is
   // stopped by its id, once it is known to be one of this folder's.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Failure messages show texts as they read.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -25,6 +26,12 @@ inline const QStringList kPrograms = {QStringLiteral("Tavrel"), QStringLiteral("
 
 // The programs missing from a folder, for a skip message.
 QStringList MissingPrograms(const QString& folder);
+
+// Why the programs of a folder cannot take tests now: not built yet, or too
+// close to midnight for `seconds` of tests (the set-up refuses a test that
+// would run past it, and the scorer counts in seconds of the day). Empty
+// when they can.
+QString SkipReason(const QString& folder, int seconds);
 
 class Installation {
  public:
@@ -71,7 +78,8 @@ class Installation {
   QString OutputPath() const { return output_; }
 
   // Starts a program of the folder with its own environment (offscreen, TMP,
-  // the script, a deadline after which every program ends itself).
+  // the script, a deadline after which every program ends itself). Programs
+  // started earlier go on running.
   bool Start(const QString& program, const QStringList& arguments, qint64 deadlineEpochMs, QString* error);
   // The id of the program started last by Start, 0 when none runs.
   qint64 StartedPid() const;
@@ -86,6 +94,8 @@ class Installation {
   // True when the script's log holds the text: ": <step>" is a step taken
   // (a step that waits long is also logged, as "waiting on \"<step>\"").
   bool Logged(const QString& text) const;
+  // How many lines of the script's log hold the text.
+  int CountLogged(const QString& text) const;
   // True when no process of the folder that the log knows is alive.
   bool AllEnded() const;
   // Stops every process of the folder that is still alive, by its id.
@@ -105,7 +115,7 @@ class Installation {
   QMap<QString, QString> environment_;
   QStringList unset_;
   qint64 addressSpace_ = 0;
-  std::unique_ptr<QProcess> first_;
+  std::vector<std::unique_ptr<QProcess>> started_;
 };
 
 // Polls the condition (events processed) until it holds or the time (ms since

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTime>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -56,13 +55,8 @@ QString TwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')
 class SeriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QStringList missing = MissingPrograms(QStringLiteral(BIN_DIR));
-    if (!missing.isEmpty())
-      GTEST_SKIP() << "not built yet in " BIN_DIR ": " << missing.join(QStringLiteral(", ")).toStdString();
-    // The set-up refuses a test that would run past midnight, and the
-    // scorer counts in seconds of the day.
-    if (QTime::currentTime().msecsSinceStartOfDay() > (86400 - 420) * 1000)
-      GTEST_SKIP() << "too close to midnight for two tests in a row";
+    // Two tests in a row.
+    if (const QString why = SkipReason(QStringLiteral(BIN_DIR), 420); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     QString error;
     ASSERT_TRUE(inst.Make(QStringLiteral(BIN_DIR), &error)) << error.toStdString();
     // What the series needs of the shipped settings, each set here so that

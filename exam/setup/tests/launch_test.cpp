@@ -580,6 +580,13 @@ TEST_F(DownloadLaunchTest, TheCountdownCountsTowardsMidnight) {
   s.Command1_Click();
   ExpectRefused(s, T(10160) + "600" + T(10161));
   EXPECT_FALSE(plat::forms::exists<run::FrmToWait>() && plat::forms::get<run::FrmToWait>().isVisible());
+  // The start refused after its result name was chosen gives the name back:
+  // the start that goes on takes the same number.
+  EXPECT_FALSE(QFileInfo::exists(root + "A123456789.S01"));
+  At(23, 40, 0);
+  s.Command1_Click();
+  EXPECT_TRUE(plat::forms::get<run::FrmToWait>().isVisible()) << LastMessage().toStdString();
+  EXPECT_EQ(Processing().Text2->text(), root + "A123456789.S01");
 }
 
 }  // namespace

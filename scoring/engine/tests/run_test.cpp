@@ -281,6 +281,27 @@ TEST_F(ScorerRun, WithoutTheWriteSwitchNothingIsWrittenButTheSheetIsFilled) {
   EXPECT_EQ(ScoreState(), 99);
 }
 
+// The test program holds a run's result name as an empty file from its
+// start. A scorer that writes no report gives it back, so that numbering
+// does not climb past names nobody wrote; one that writes keeps it.
+TEST_F(ScorerRun, TheHeldResultNameIsGivenBackOnlyWhenNoReportIsWritten) {
+  WriteLines(At("T01.txt"), CheckText());
+  const QStringList files = {QStringLiteral("[答案檔案]=") + At("A123.S01"),
+                             QStringLiteral("[成績檔案]=") + At("A123.R01")};
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "writes" : "writes nothing");
+    settings.writeFiles = write;
+    QFile held(At("A123.S01"));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    held.close();
+    ResetScorer();
+    ASSERT_TRUE(xZet_LoadData(WriteRecord(CheckTyped(), files, "~T012345.txt", false)).ok);
+    EXPECT_TRUE(ProcessScoring().ok);
+    EXPECT_EQ(QFileInfo::exists(At("A123.S01")), write);
+    EXPECT_EQ(QFileInfo(At("A123.S01")).size() > 0, write);
+  }
+}
+
 TEST_F(ScorerRun, HeaderRulesLongLinesAndParagraphs) {
   WriteLines(At("T01.txt"), {QStringLiteral("x")});
   const QString sixtyOne(61, u'字');
