@@ -8,6 +8,7 @@
 #include "batch/forms/captions.h"
 #include "batch/forms/formkit.h"
 #include "batch/forms/layout.h"
+#include "batch/forms/program.h"
 #include "batch/forms/scoresheet.h"
 #include "batch/forms/services.h"
 #include "batch/forms/uploadclient.h"
@@ -140,7 +141,14 @@ void Display::LoadWindow() {
   bool dropped = false;
   fields_ = CommandFields(arguments_, &dropped);
   if (!fields_[0].isEmpty()) b.settings.ProgramNameSetting(fields_[0]);
-  b.settings.ReadStartupIni(fields_[1]);
+  if (b.settings.ReadStartupIni(fields_[1]) == batch::StartupSettings::IniRead::Refused) {
+    // As the test program and the scorer do: without its texts and
+    // settings a summary would be stored and sent with the wrong method,
+    // tag and subject.
+    Log(QStringLiteral("設定檔無法使用,程式結束"));
+    plat::app().EndProgram(kExitCannotStart);
+    return;
+  }
   if (dropped) Log(QStringLiteral("命令列超過11個欄位,其餘不用>") + arguments_.join(u' '));
   // The summary and result files go into these folders.
   common::WarnOfFolderProblems(

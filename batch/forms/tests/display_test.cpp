@@ -9,6 +9,7 @@
 #include "batch/forms/captions.h"
 #include "batch/forms/formkit.h"
 #include "batch/forms/layout.h"
+#include "batch/forms/program.h"
 #include "common/workfolders.h"
 #include "fixture.h"
 #include "platform/gui/titlebar.h"
@@ -322,6 +323,57 @@ TEST_F(BatchUi, AScoreFileOfSummariesOnlyIsNotSummarisedAgain) {
   EXPECT_TRUE(batch::batch().ResultFileName().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(root + "remote/Class.R00"));
   EXPECT_TRUE(Logged("沒有可以傳送的成績"));
+}
+
+// A settings file that is there but refused (an editor's UTF-8 save) ends
+// the program after the message, as the test program and the scorer do:
+// no summary record, no result line, no copy, no upload. A missing one
+// keeps the built-in settings, and the delivery with them.
+TEST_F(BatchUi, ARefusedSettingsFileEndsTheProgramBeforeAnythingIsWritten) {
+  for (const char* how : {"UTF-8", "missing"}) {
+    SCOPED_TRACE(how);
+    const bool refused = QString(how) == "UTF-8";
+    if (!refused) {
+      Afresh();
+      QFile::remove(root + "Exam.Ini");
+    }
+    const QString score = WriteScoreFile("Class.R01", ClassOfThree());
+    const QString record = WriteRecord(score, 0, 7, root + "remote", "127.0.0.1");
+    if (refused) {
+      settings[804] = "1";
+      QByteArray utf8;
+      for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        utf8 += (QString::number(it.key()) + QStringLiteral(",x=") + it.value()).toUtf8() + "\r\n";
+      QFile ini(root + "Exam.Ini");
+      ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+      ASSERT_EQ(ini.write(utf8), utf8.size());
+      ini.close();
+    }
+    // No Tavrel.Ini: the settings base the test program hands over, or none.
+    batch::batch().localHost = [] { return batch::LocalHost{"192.0.2.10", "testhost"}; };
+    Display& d = plat::forms::get<Display>();
+    d.SetArguments({record + u',' + root + "Exam"});
+    d.Start();
+    ASSERT_EQ(prompt.calls.size(), 1);
+    if (refused) {
+      EXPECT_TRUE(prompt.calls[0].text.contains(root + "Exam.Ini") && prompt.calls[0].text.contains("UTF-8"));
+      EXPECT_EQ(app.ends, 1);
+      EXPECT_EQ(app.code, batchui::kExitCannotStart);
+      EXPECT_FALSE(d.isVisible());
+      EXPECT_EQ(SizeOf(score), 3 * 252);
+      EXPECT_TRUE(QDir(root).entryList({"*.Sco"}, QDir::Files).isEmpty());
+      EXPECT_TRUE(QDir(root + "remote").entryList(QDir::Files).isEmpty());
+      EXPECT_FALSE(plat::forms::exists<batchui::frmClient>());
+      EXPECT_TRUE(Logged("設定檔無法使用,程式結束"));
+    } else {
+      EXPECT_EQ(prompt.calls[0].text, QString("無法讀得 Tavrel.Ini 檔案,請檢查原因"));
+      EXPECT_EQ(app.ends, 0);
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_EQ(SizeOf(score), 4 * 252);  // 804 is 1 by default
+      EXPECT_TRUE(QFileInfo::exists(root + "remote/Class.R00"));
+      EXPECT_TRUE(plat::forms::exists<batchui::frmClient>());
+    }
+  }
 }
 
 TEST_F(BatchUi, GradeLines) {
