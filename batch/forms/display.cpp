@@ -163,12 +163,12 @@ void Display::LoadWindow() {
   Log(QStringLiteral("總成績..."));
 
   const QString setup = fields_[0];
-  if (!setup.isEmpty()) b.setup.ReadSetupFile(setup, b.table);
-  if (!setup.isEmpty() && QFileInfo(plat::ResolvePath(setup)).isFile()) {
+  setupUnread_ = !setup.isEmpty() && !b.setup.ReadSetupFile(setup, b.table);
+  if (!setup.isEmpty() && !setupUnread_) {
     b.table.LoadScoreRecords();
     b.RecomputeScores();
   } else {
-    if (!setup.isEmpty()) Log(QStringLiteral("找不到測驗記錄檔,改找最新的成績檔>") + setup);
+    if (setupUnread_) Log(QStringLiteral("找不到測驗記錄檔,改找最新的成績檔>") + setup);
     const QString newest = batch::NumberedFileName(b.settings.ProgramFolder() + QStringLiteral("Abcdefg.R00"), 2);
     if (newest.isEmpty()) {
       // The user picks a file on the sheet.
@@ -263,6 +263,18 @@ void Display::ShowGrade() {
 
 Display::Delivery Display::Deliver() {
   batch::Batch& b = B();
+  if (setupUnread_) {
+    // The newest score file of the folder may be another candidate's: only
+    // the proctor may decide what goes into it.
+    b.writeFailed = true;
+    Log(QStringLiteral("測驗記錄檔無法讀取,總成績不存也不送出>") + fields_[0] + u'>' + b.table.ScoreFileName());
+    return Delivery::Stopped;
+  }
+  if (!b.table.SummarySound()) {
+    b.writeFailed = true;
+    Log(QStringLiteral("總成績不是有效的數字,不存也不送出>") + b.table.ScoreFileName());
+    return Delivery::Stopped;
+  }
   if (b.table.LoadedCount() == 0) {
     // No candidate loaded: a summary of nothing is not a result.
     Log(QStringLiteral("沒有可以傳送的成績,不存總成績>") + b.table.ScoreFileName());
