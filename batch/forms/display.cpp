@@ -227,7 +227,7 @@ void Display::Form_Activate() {
 void Display::ActivateWindow() {
   batch::Batch& b = B();
   if (firstActivation_ == 0 && b.settings.Number(804) == 1) {
-    Deliver();
+    activationDelivery_ = Deliver();
     firstActivation_ = 1;
   }
   ShowGrade();
@@ -350,7 +350,9 @@ void Display::EnterMail() {
 
 void Display::Command1_Click() {
   batch::Batch& b = B();
-  Delivery delivery = Delivery::Done;
+  // With 804 = 1 the first activation's upload may still be under way, or
+  // have failed: the exit waits for it and tells it as its own.
+  Delivery delivery = activationDelivery_;
   if (b.settings.Number(804) == 2) delivery = Deliver();
   if (common::SystemIniValue(9901).asInt() == 1) EnterWWW();
   if (delivery == Delivery::Uploading) {

@@ -80,6 +80,9 @@ class Display : public plat::Form {
   QStringList arguments_;
   QStringList fields_;
   int firstActivation_ = 0;
+  // What the first activation's delivery did: an upload it started is waited
+  // for on exit.
+  Delivery activationDelivery_ = Delivery::Done;
   bool handedToSheet_ = false;
   bool setupUnread_ = false;
 };
