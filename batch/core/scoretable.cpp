@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include "batch/core/scorefile.h"
 #include "platform/core/clock.h"
@@ -27,6 +28,13 @@ QString trimBoth(const QString& s) {
   qsizetype b = 0;
   while (b < s.size() && (s[b] == u' ' || s[b] == QChar(0))) ++b;
   return trimRight(s.mid(b));
+}
+
+// A field of a damaged record for the log: control characters as "?".
+QString Printable(QString s) {
+  for (QChar& c : s)
+    if (c.unicode() < 0x20) c = u'?';
+  return s;
 }
 
 // The number before ":" of a duration.
@@ -52,6 +60,14 @@ QString SummaryMarker(const QString& text12701) {
 }
 
 bool IsSummaryRow(const ScoreRow& row, const QString& marker) { return scoring::IsSummaryRecord(row, marker); }
+
+bool IsCandidateRow(const ScoreRow& row) {
+  // A line break would also split the one-line result file.
+  const auto plain = [](const QString& s) {
+    return std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20; });
+  };
+  return row.testNumber >= 1 && plain(row.name) && plain(row.identity);
+}
 
 std::optional<int> DurationSeconds(const QString& text) {
   const QString t = text.trimmed();
@@ -140,6 +156,13 @@ void ScoreTable::TakeRows(const QList<ScoreRow>& rows, qsizetype inFile) {
     k.birthday = trimRight(k.birthday);
     k.duration = trimRight(k.duration);
     k.answerFile = trimRight(k.answerFile);  // a padded path never opens
+    if (!IsCandidateRow(k)) {
+      // Random bytes or a torn write: summarised, it would be stored and sent
+      // as somebody's result.
+      log(QStringLiteral("不是考生的成績記錄,不讀入>第%1筆>第%2次>").arg(i + 1).arg(k.testNumber) +
+          Printable(k.name) + u'>' + Printable(k.identity));
+      continue;
+    }
     w[++n] = k;
   }
   if (inFile > kMaxRecords)
@@ -161,6 +184,16 @@ void ScoreTable::RecomputeScores(const SummaryRules& rules) {
     AverageRecords();
   else
     TotalRecords(rules.errorDivisor, rules.correctDivisor);
+  summarySound_ = std::all_of(working_[0].results.begin(), working_[0].results.end(),
+                              [](float v) { return std::isfinite(v); });
+  if (!summarySound_) {
+    // Totals past the float range: shown or stored they would read as a
+    // result (0 correct, 100 % errors).
+    QStringList values;
+    for (float v : working_[0].results) values << QString::number(double(v));
+    log(QStringLiteral("總成績超出數字範圍,不存也不送出>") + scorePath_ + u'>' + values.join(u' '));
+    working_[0].results = {};
+  }
   text11Colour_ = Colour::Blue;
   if (rules.passMarkOn == 1 && working_[0].results[ErrorRate] >= float(rules.passMark)) {
     working_[0].results[Net] = 0;

@@ -61,6 +61,10 @@ inline const QString kDefaultSummaryMarker = QStringLiteral("總成績");
 // A summary record has test number 0 and a test file that starts with the
 // marker.
 bool IsSummaryRow(const ScoreRow& row, const QString& marker);
+// Whether a row that is no summary can be a candidate's: a test number of 1
+// or more, no NUL or other control character inside the name or the
+// identity number (padding trimmed).
+bool IsCandidateRow(const ScoreRow& row);
 
 // Time of day as text ("mm:ss", "h:mm:ss", "m:ss") to seconds: minutes × 60 +
 // seconds, minutes unbounded. Empty when the text is not a duration.
@@ -85,8 +89,11 @@ class ScoreTable {
   // number of whole records the file held (for the warning beyond 100).
   void TakeRows(const QList<ScoreRow>& rows, qsizetype inFile);
 
-  // Fills the summary row by the rules, applies the pass mark, shows it.
+  // Fills the summary row by the rules, applies the pass mark, shows it. A
+  // summary whose results are not all finite (totals past the float range)
+  // shows zeros, is logged and is not sound: nothing may store or send it.
   void RecomputeScores(const SummaryRules& rules);
+  bool SummarySound() const { return summarySound_; }
   void SortRecords(const QString& order);
   void SwapRecords(int i, int j);
   // A record whose results are not all finite numbers takes no part in a
@@ -132,6 +139,7 @@ class ScoreTable {
   int first_ = 0;
   int last_ = 0;
   int current_ = 1;
+  bool summarySound_ = true;
   QString scorePath_;
   QString candidateTextPath_;
   SummaryRules rules_;

@@ -165,7 +165,7 @@ void StartupSettings::SetDefaults() {
   toStore(5902, QStringLiteral("5568"));
 }
 
-void StartupSettings::ReadStartupIni(const QString& base) {
+StartupSettings::IniRead StartupSettings::ReadStartupIni(const QString& base) {
   SetDefaults();
   ProgramNameSetting();
   settingsPath_.clear();
@@ -193,11 +193,12 @@ void StartupSettings::ReadStartupIni(const QString& base) {
   if (!QFileInfo(path).isFile() || !plat::readAllBytes(path, bytes)) {
     plat::prompt().Ask(QStringLiteral("無法讀得 Tavrel.Ini 檔案,請檢查原因"), QStringLiteral("警告訊息"),
                        plat::Buttons::Ok, plat::Icon::Exclamation);
-    return;
+    return IniRead::Missing;
   }
-  if (!common::AcceptBig5File(path, bytes, scrambled)) return;  // as when there is none
+  if (!common::AcceptBig5File(path, bytes, scrambled)) return IniRead::Refused;
   settingsPath_ = path;
   ApplySettingsFile(bytes, scrambled);
+  return IniRead::Read;
 }
 
 void StartupSettings::ApplySettingsFile(const QByteArray& bytes, bool scrambled) {

@@ -46,11 +46,18 @@ class StartupSettings {
   // without extension.
   QString ProgramNameSetting(const QString& name = {});
 
+  // What ReadStartupIni found.
+  enum class IniRead {
+    Read,     // the file's settings are in force
+    Missing,  // none there (warned): the built-in settings stay
+    Refused,  // there, but refused as a UTF-8 save (warned): nothing may be
+              // scored or written with the built-in settings in its place
+  };
   // Defaults, then the settings file: `base` + ".Ixi" (scrambled) or
   // `base` + ".Ini" when either exists (the settings base the starting
   // program hands over), else "Tavrel.Ixi", else "Tavrel.Ini" of the program
   // folder. A missing file is warned about and the defaults stay.
-  void ReadStartupIni(const QString& base = {});
+  IniRead ReadStartupIni(const QString& base = {});
   void SetDefaults();
   // Applies the lines of a settings file's bytes; `scrambled` unscrambles
   // each line first.

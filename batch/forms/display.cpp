@@ -8,6 +8,7 @@
 #include "batch/forms/captions.h"
 #include "batch/forms/formkit.h"
 #include "batch/forms/layout.h"
+#include "batch/forms/program.h"
 #include "batch/forms/scoresheet.h"
 #include "batch/forms/services.h"
 #include "batch/forms/uploadclient.h"
@@ -140,7 +141,14 @@ void Display::LoadWindow() {
   bool dropped = false;
   fields_ = CommandFields(arguments_, &dropped);
   if (!fields_[0].isEmpty()) b.settings.ProgramNameSetting(fields_[0]);
-  b.settings.ReadStartupIni(fields_[1]);
+  if (b.settings.ReadStartupIni(fields_[1]) == batch::StartupSettings::IniRead::Refused) {
+    // As the test program and the scorer do: without its texts and
+    // settings a summary would be stored and sent with the wrong method,
+    // tag and subject.
+    Log(QStringLiteral("設定檔無法使用,程式結束"));
+    plat::app().EndProgram(kExitCannotStart);
+    return;
+  }
   if (dropped) Log(QStringLiteral("命令列超過11個欄位,其餘不用>") + arguments_.join(u' '));
   // The summary and result files go into these folders.
   common::WarnOfFolderProblems(
@@ -155,12 +163,12 @@ void Display::LoadWindow() {
   Log(QStringLiteral("總成績..."));
 
   const QString setup = fields_[0];
-  if (!setup.isEmpty()) b.setup.ReadSetupFile(setup, b.table);
-  if (!setup.isEmpty() && QFileInfo(plat::ResolvePath(setup)).isFile()) {
+  setupUnread_ = !setup.isEmpty() && !b.setup.ReadSetupFile(setup, b.table);
+  if (!setup.isEmpty() && !setupUnread_) {
     b.table.LoadScoreRecords();
     b.RecomputeScores();
   } else {
-    if (!setup.isEmpty()) Log(QStringLiteral("找不到測驗記錄檔,改找最新的成績檔>") + setup);
+    if (setupUnread_) Log(QStringLiteral("找不到測驗記錄檔,改找最新的成績檔>") + setup);
     const QString newest = batch::NumberedFileName(b.settings.ProgramFolder() + QStringLiteral("Abcdefg.R00"), 2);
     if (newest.isEmpty()) {
       // The user picks a file on the sheet.
@@ -219,7 +227,7 @@ void Display::Form_Activate() {
 void Display::ActivateWindow() {
   batch::Batch& b = B();
   if (firstActivation_ == 0 && b.settings.Number(804) == 1) {
-    Deliver();
+    activationDelivery_ = Deliver();
     firstActivation_ = 1;
   }
   ShowGrade();
@@ -255,6 +263,18 @@ void Display::ShowGrade() {
 
 Display::Delivery Display::Deliver() {
   batch::Batch& b = B();
+  if (setupUnread_) {
+    // The newest score file of the folder may be another candidate's: only
+    // the proctor may decide what goes into it.
+    b.writeFailed = true;
+    Log(QStringLiteral("測驗記錄檔無法讀取,總成績不存也不送出>") + fields_[0] + u'>' + b.table.ScoreFileName());
+    return Delivery::Stopped;
+  }
+  if (!b.table.SummarySound()) {
+    b.writeFailed = true;
+    Log(QStringLiteral("總成績不是有效的數字,不存也不送出>") + b.table.ScoreFileName());
+    return Delivery::Stopped;
+  }
   if (b.table.LoadedCount() == 0) {
     // No candidate loaded: a summary of nothing is not a result.
     Log(QStringLiteral("沒有可以傳送的成績,不存總成績>") + b.table.ScoreFileName());
@@ -330,7 +350,9 @@ void Display::EnterMail() {
 
 void Display::Command1_Click() {
   batch::Batch& b = B();
-  Delivery delivery = Delivery::Done;
+  // With 804 = 1 the first activation's upload may still be under way, or
+  // have failed: the exit waits for it and tells it as its own.
+  Delivery delivery = activationDelivery_;
   if (b.settings.Number(804) == 2) delivery = Deliver();
   if (common::SystemIniValue(9901).asInt() == 1) EnterWWW();
   if (delivery == Delivery::Uploading) {

@@ -45,6 +45,9 @@ class Display : public plat::Form {
   const QStringList& Fields() const { return fields_; }
   bool FirstActivationDone() const { return firstActivation_ != 0; }
   bool HandedToSheet() const { return handedToSheet_; }
+  // The setup record named on the command line could not be read: the
+  // newest score file is only shown.
+  bool SetupUnread() const { return setupUnread_; }
 
   QLabel *Label01, *Label02, *Label03, *Label04, *Label05, *Label06, *Label07, *Label08, *Label09, *Label10, *Label11,
       *Label12, *Label14;
@@ -66,7 +69,9 @@ class Display : public plat::Form {
   void ActivateWindow();
   // Summary record, result line, floppy copy, remote copy and upload, as the
   // delivery mode of the setup record asks. A summary that cannot be written
-  // stops them all, with a message naming the score file.
+  // stops them all, with a message naming the score file. Nothing is
+  // stored or sent when the setup record could not be read (the score file
+  // shown may be another candidate's) or the summary is not sound.
   enum class Delivery { Done, Uploading, Stopped };
   Delivery Deliver();
   void ShowGrade();
@@ -75,7 +80,11 @@ class Display : public plat::Form {
   QStringList arguments_;
   QStringList fields_;
   int firstActivation_ = 0;
+  // What the first activation's delivery did: an upload it started is waited
+  // for on exit.
+  Delivery activationDelivery_ = Delivery::Done;
   bool handedToSheet_ = false;
+  bool setupUnread_ = false;
 };
 
 // The address shown on the grade's contact line.

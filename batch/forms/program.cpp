@@ -63,7 +63,8 @@ int RunTallisk(QApplication& app, const QStringList& arguments) {
   Display& display = plat::forms::get<Display>();
   display.SetArguments(arguments);
   display.Start();
-  if (plat::app().Ending()) return 0;
+  // An end during the load (a settings file refused) has posted its exit
+  // code: the loop returns it at once.
   const int code = app.exec();
   plat::FormRegistry::DestroyAll();
   return code;

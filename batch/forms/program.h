@@ -33,7 +33,8 @@ class SingleInstance {
   QString cannotMake_;
 };
 
-// The exit code of a program that could not start (no lock file).
+// The exit code of a program that could not start (no lock file, a
+// settings file refused).
 inline constexpr int kExitCannotStart = 1;
 
 // Runs the program: returns at once (0) when another copy runs; when the

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "batch/core/scoretable.h"
@@ -121,4 +122,85 @@ TEST(DamagedScoreFile, ANameCutInsideACharacterLosesOnlyTheHalf) {
   v.display = t.Display();
   v.summary = t.Summary();
   EXPECT_EQ(BatchResultFields(v)[3], QString::fromUtf8("許功"));
+}
+
+// Rows no candidate can have (random bytes read as records, a torn write):
+// left out of the table and named in the error report; a summary record is
+// still skipped without a word, and NUL padding after a name is padding.
+TEST(DamagedScoreFile, RowsThatCanBeNoCandidatesAreLeftOutAndNamed) {
+  const ScoreRow a = Candidate("甲", {300, 10, 295, 96.77f, 3.23f, 29.5f}, "10:00");
+  const ScoreRow b = Candidate("乙", {400, 4, 398, 99.0f, 1.0f, 39.8f}, "11:00");
+  struct Case {
+    const char* what;
+    ScoreRow row;
+    bool loaded;
+  };
+  auto with = [](std::function<void(ScoreRow&)> change) {
+    ScoreRow r = Candidate("丙", {250, 20, 240, 92.59f, 7.41f, 24.0f});
+    change(r);
+    return r;
+  };
+  const Case cases[] = {
+      {"test number 0, no summary", with([](ScoreRow& r) { r.testNumber = 0; }), false},
+      {"test number below 0", with([](ScoreRow& r) { r.testNumber = -28382; }), false},
+      {"a NUL inside the name", with([](ScoreRow& r) { r.name = QString::fromUtf8("王\0明", 7); }), false},
+      {"a NUL inside the identity", with([](ScoreRow& r) { r.identity = QString::fromUtf8("A12\0" "456789", 10); }), false},
+      {"a line break inside the name", with([](ScoreRow& r) { r.name = QString::fromUtf8("王\r小明"); }), false},
+      {"NUL padding after the name", with([](ScoreRow& r) { r.name += QString(3, QChar(0)); }), true},
+      {"a summary record", with([](ScoreRow& r) {
+         r.testNumber = 0;
+         r.testFile = kDefaultSummaryMarker;
+       }), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList log;
+    TableEnv env;
+    env.log = [&log](const QString& s) { log << s; };
+    ScoreTable t(env);
+    t.TakeRows({a, c.row, b}, 3);
+    ASSERT_EQ(t.LoadedCount(), c.loaded ? 3 : 2);
+    EXPECT_EQ(t.Working(1).name, a.name);
+    EXPECT_EQ(t.Working(c.loaded ? 3 : 2).name, b.name);
+    const bool named = c.row.testNumber != 0 || c.row.testFile != kDefaultSummaryMarker;
+    if (c.loaded || !named) {
+      EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    } else {
+      ASSERT_EQ(log.size(), 1);
+      EXPECT_TRUE(log[0].startsWith(QString::fromUtf8("不是考生的成績記錄,不讀入>第2筆>第") +
+                                    QString::number(c.row.testNumber) + QString::fromUtf8("次>")))
+          << log[0].toStdString();
+      EXPECT_FALSE(log[0].contains(QChar(0)) || log[0].contains(u'\r'));
+    }
+  }
+}
+
+// Totals past the float range (two records of 3e38) are no result: the
+// summary shows zeros, is not sound (nothing may store or send it) and the
+// error report says why. The average of the same records is sound, and a
+// later sound summary is sound again.
+TEST(DamagedScoreFile, TotalsPastTheFloatRangeAreNotSound) {
+  const ScoreRow big = Candidate("大", {3e38f, 0, 3e38f, 100, 0, 3e37f});
+  const ScoreRow low = Candidate("負", {0, 0, -3e38f, 0, 100, 0});
+  for (const ScoreRow& row : {big, low}) {
+    QStringList log;
+    TableEnv env;
+    env.log = [&log](const QString& s) { log << s; };
+    ScoreTable t(env);
+    t.ScoreFileName(QStringLiteral("/data/Class.R01"));
+    t.TakeRows({row, row}, 2);
+    SummaryRules rules;
+    rules.method = 3;
+    t.RecomputeScores(rules);
+    EXPECT_FALSE(t.SummarySound());
+    for (float v : t.Summary().results) EXPECT_EQ(v, 0.0f);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QString::fromUtf8("總成績超出數字範圍,不存也不送出>/data/Class.R01>")))
+        << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains("inf")) << log[0].toStdString();
+    rules.method = 2;
+    t.RecomputeScores(rules);
+    EXPECT_TRUE(t.SummarySound());
+    EXPECT_EQ(t.Summary().results[Net], row.results[Net]);
+  }
 }

@@ -46,14 +46,18 @@ QStringList names(const ScoreTable& t, bool sorted) {
 }  // namespace
 
 TEST(ScoreTableLoad, SummaryRecordsAreSkippedAndTheRestCloseUp) {
-  ScoreTable t(env());
+  QStringList log;
+  ScoreTable t(env(&log));
   ScoreRow summary = row("總", 1, 1, 1, 1, 1, 1, "0", 0);
   summary.testFile = "總成績";
-  ScoreRow zeroButCandidate = row("零", 1, 1, 1, 1, 1, 1, "10:00", 0);  // no marker: a candidate
-  t.TakeRows({row("甲", 1, 0, 1, 100, 0, 1), summary, zeroButCandidate, row("乙", 2, 0, 2, 100, 0, 2)}, 4);
-  EXPECT_EQ(t.LoadedCount(), 3);
-  EXPECT_EQ(names(t, false), (QStringList{"甲", "零", "乙"}));
-  EXPECT_EQ(names(t, true), (QStringList{"甲", "零", "乙"}));
+  // No marker, but test number 0 is no candidate's either: left out, named.
+  ScoreRow zeroNoMarker = row("零", 1, 1, 1, 1, 1, 1, "10:00", 0);
+  t.TakeRows({row("甲", 1, 0, 1, 100, 0, 1), summary, zeroNoMarker, row("乙", 2, 0, 2, 100, 0, 2)}, 4);
+  EXPECT_EQ(t.LoadedCount(), 2);
+  EXPECT_EQ(names(t, false), (QStringList{"甲", "乙"}));
+  EXPECT_EQ(names(t, true), (QStringList{"甲", "乙"}));
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains("零"));
 }
 
 TEST(ScoreTableLoad, OnlyTheFirstHundredRecordsAreConsideredAndTheRestLogged) {

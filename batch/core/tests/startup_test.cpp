@@ -49,7 +49,7 @@ class StartupFolder : public ::testing::Test {
 
 TEST_F(StartupFolder, PlainFileSetsTheTableAndTheStore) {
   Install("plain/Tavrel.Ini", "Tavrel.Ini");
-  settings.ReadStartupIni();
+  EXPECT_EQ(settings.ReadStartupIni(), StartupSettings::IniRead::Read);
   EXPECT_TRUE(prompt.calls.isEmpty());
   EXPECT_EQ(settings.Number(800), 2);
   EXPECT_EQ(settings.Text(880), QString("006003002002"));
@@ -88,7 +88,7 @@ TEST_F(StartupFolder, ScrambledFileIsPreferredAndReadsTheSame) {
 
 TEST_F(StartupFolder, AFileSavedAsUtf8IsRefusedAndTheDefaultsStay) {
   Install("utf8/Tavrel.Ini", "Tavrel.Ini");
-  settings.ReadStartupIni();
+  EXPECT_EQ(settings.ReadStartupIni(), StartupSettings::IniRead::Refused);
   ASSERT_EQ(prompt.calls.size(), 1);
   const QString text = prompt.calls[0].text;
   EXPECT_TRUE(text.contains(dir.filePath("Tavrel.Ini")) && text.contains("Big5 (CP950)") &&
@@ -100,7 +100,7 @@ TEST_F(StartupFolder, AFileSavedAsUtf8IsRefusedAndTheDefaultsStay) {
 }
 
 TEST_F(StartupFolder, MissingFileWarnsAndKeepsTheDefaults) {
-  settings.ReadStartupIni();
+  EXPECT_EQ(settings.ReadStartupIni(), StartupSettings::IniRead::Missing);
   ASSERT_EQ(prompt.calls.size(), 1);
   EXPECT_EQ(prompt.calls[0].text, QString("無法讀得 Tavrel.Ini 檔案,請檢查原因"));
   EXPECT_EQ(prompt.calls[0].title, QString("警告訊息"));

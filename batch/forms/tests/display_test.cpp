@@ -9,6 +9,7 @@
 #include "batch/forms/captions.h"
 #include "batch/forms/formkit.h"
 #include "batch/forms/layout.h"
+#include "batch/forms/program.h"
 #include "common/workfolders.h"
 #include "fixture.h"
 #include "platform/gui/titlebar.h"
@@ -322,6 +323,130 @@ TEST_F(BatchUi, AScoreFileOfSummariesOnlyIsNotSummarisedAgain) {
   EXPECT_TRUE(batch::batch().ResultFileName().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(root + "remote/Class.R00"));
   EXPECT_TRUE(Logged("沒有可以傳送的成績"));
+}
+
+// A settings file that is there but refused (an editor's UTF-8 save) ends
+// the program after the message, as the test program and the scorer do:
+// no summary record, no result line, no copy, no upload. A missing one
+// keeps the built-in settings, and the delivery with them.
+TEST_F(BatchUi, ARefusedSettingsFileEndsTheProgramBeforeAnythingIsWritten) {
+  for (const char* how : {"UTF-8", "missing"}) {
+    SCOPED_TRACE(how);
+    const bool refused = QString(how) == "UTF-8";
+    if (!refused) {
+      Afresh();
+      QFile::remove(root + "Exam.Ini");
+    }
+    const QString score = WriteScoreFile("Class.R01", ClassOfThree());
+    const QString record = WriteRecord(score, 0, 7, root + "remote", "127.0.0.1");
+    if (refused) {
+      settings[804] = "1";
+      QByteArray utf8;
+      for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        utf8 += (QString::number(it.key()) + QStringLiteral(",x=") + it.value()).toUtf8() + "\r\n";
+      QFile ini(root + "Exam.Ini");
+      ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+      ASSERT_EQ(ini.write(utf8), utf8.size());
+      ini.close();
+    }
+    // No Tavrel.Ini: the settings base the test program hands over, or none.
+    batch::batch().localHost = [] { return batch::LocalHost{"192.0.2.10", "testhost"}; };
+    Display& d = plat::forms::get<Display>();
+    d.SetArguments({record + u',' + root + "Exam"});
+    d.Start();
+    ASSERT_EQ(prompt.calls.size(), 1);
+    if (refused) {
+      EXPECT_TRUE(prompt.calls[0].text.contains(root + "Exam.Ini") && prompt.calls[0].text.contains("UTF-8"));
+      EXPECT_EQ(app.ends, 1);
+      EXPECT_EQ(app.code, batchui::kExitCannotStart);
+      EXPECT_FALSE(d.isVisible());
+      EXPECT_EQ(SizeOf(score), 3 * 252);
+      EXPECT_TRUE(QDir(root).entryList({"*.Sco"}, QDir::Files).isEmpty());
+      EXPECT_TRUE(QDir(root + "remote").entryList(QDir::Files).isEmpty());
+      EXPECT_FALSE(plat::forms::exists<batchui::frmClient>());
+      EXPECT_TRUE(Logged("設定檔無法使用,程式結束"));
+    } else {
+      EXPECT_EQ(prompt.calls[0].text, QString("無法讀得 Tavrel.Ini 檔案,請檢查原因"));
+      EXPECT_EQ(app.ends, 0);
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_EQ(SizeOf(score), 4 * 252);  // 804 is 1 by default
+      EXPECT_TRUE(QFileInfo::exists(root + "remote/Class.R00"));
+      EXPECT_TRUE(plat::forms::exists<batchui::frmClient>());
+    }
+  }
+}
+
+// The setup record named on the command line cannot be read (gone, a
+// folder, a path cut at a "," in the temporary folder's name): the newest
+// score file of the data folder, here another candidate's, is shown, but no
+// summary goes into it, no result line beside it, and the exit fails. Started
+// by hand with no record named, the proctor's run delivers as before.
+TEST_F(BatchUi, AnUnreadSetupRecordShowsTheNewestScoreFileAndStoresNothing) {
+  const struct {
+    const char* what;
+    const char* when;  // setting 804
+  } cases[] = {{"gone", "1"}, {"a folder", "2"}, {"cut at a comma", "1"}, {"cut at a comma", "2"}, {"none named", "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " 804=" + c.when);
+    if (&c != &cases[0]) {
+      Afresh();
+      QFile::remove(root + "ZetError.Txt");
+      QFile::remove(root + "tmp,1/~T090000.txt");
+    }
+    const QString what = c.what;
+    settings[804] = c.when;
+    const QString other = WriteScoreFile("B987654321.R02", {ClassOfThree()[1]});
+    QStringList args;
+    if (what == "gone") {
+      args = {root + "~T090000.txt"};
+    } else if (what == "a folder") {
+      args = {root + "Data"};
+    } else if (what == "cut at a comma") {
+      const QString own = WriteScoreFile("Data/C123456789.R01", {ClassOfThree()[2]});
+      ASSERT_TRUE(QDir().mkpath(root + "tmp,1"));
+      ASSERT_TRUE(QFile::rename(WriteRecord(own, 0, 1, root + "remote"), root + "tmp,1/~T090000.txt"));
+      args = {root + "tmp,1/~T090000.txt," + root + "Tavrel"};
+    }
+    Display& d = Start(args);
+    const bool named = what != "none named";
+    EXPECT_EQ(d.SetupUnread(), named);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(batch::batch().table.ScoreFileName(), other);
+    EXPECT_EQ(d.TEXT01->text(), QString("李小華"));
+    d.Command1_Click();
+    EXPECT_EQ(app.ends, 1);
+    if (named) {
+      EXPECT_EQ(SizeOf(other), 252);
+      EXPECT_TRUE(QDir(root).entryList({"*.Sco"}, QDir::Files).isEmpty());
+      EXPECT_TRUE(QDir(root + "remote").entryList(QDir::Files).isEmpty());
+      EXPECT_TRUE(Logged(QStringLiteral("測驗記錄檔無法讀取,總成績不存也不送出>") + args[0].section(u',', 0, 0) +
+                         u'>' + other));
+      EXPECT_EQ(app.code, batchui::kExitNotDelivered);
+    } else {
+      EXPECT_EQ(SizeOf(other), 2 * 252);
+      EXPECT_EQ(app.code, 0);
+    }
+  }
+}
+
+// Totals past the float range (two records of 3e38, summed): no summary
+// record, no result line, no copy or upload; the report says why and the
+// exit fails.
+TEST_F(BatchUi, ASummaryPastTheFloatRangeIsNeitherStoredNorSent) {
+  settings[800] = "3";
+  settings[804] = "1";
+  const QString score = WriteScoreFile("Class.R01", {{"王小明", "A123456789", {3e38f, 0, 3e38f, 100, 0, 1e37f}},
+                                                     {"李小華", "B223456789", {3e38f, 0, 3e38f, 100, 0, 1e37f}, "10:00", 2}});
+  Display& d = Start({WriteRecord(score, 0, 7, root + "remote", "127.0.0.1")});
+  EXPECT_EQ(SizeOf(score), 2 * 252);
+  EXPECT_TRUE(QDir(root).entryList({"*.Sco"}, QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(root + "remote").entryList(QDir::Files).isEmpty());
+  EXPECT_FALSE(plat::forms::exists<batchui::frmClient>());
+  EXPECT_TRUE(d.TEXT07->text().startsWith("0 "));
+  EXPECT_TRUE(Logged(QStringLiteral("總成績超出數字範圍,不存也不送出>") + score));
+  EXPECT_TRUE(Logged(QStringLiteral("總成績不是有效的數字,不存也不送出>") + score));
+  d.Command1_Click();
+  EXPECT_EQ(app.code, batchui::kExitNotDelivered);
 }
 
 TEST_F(BatchUi, GradeLines) {

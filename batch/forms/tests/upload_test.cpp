@@ -374,3 +374,88 @@ TEST_F(UploadByHand, BadPortIsOnTheStatusLineNotInABox) {
   EXPECT_TRUE(client.Command1->isEnabled());
   EXPECT_TRUE(Logged("CrsDeliver"));
 }
+
+// With 804 = 1 the upload starts on the first activation. The exit button
+// (or the window's close) then waits for that attempt and tells its
+// failure as the exit's own delivery would: the report, Retry or Cancel,
+// and a failing exit code; a recorded summary ends with 0.
+TEST_F(UploadByHand, TheFirstActivationsUploadIsWaitedForAndToldOnExit) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // before the exit
+    std::function<void()> after;   // after it
+    bool delivered = false;
+  };
+  auto silence = [this] {
+    for (int i = 0; i < 32; ++i) ticker->Fire();
+  };
+  const Case cases[] = {
+      {"exit before the verdict, then silence", [] {}, silence},
+      {"\"Comp\" and the close, then exit", [this] {
+         Socket().Deliver("Comp");
+         Socket().ClosePeer();
+       }, [] {}},
+      {"\"Complete junk\" and silence, then exit", [this, silence] {
+         Socket().Deliver("Complete junk");
+         silence();
+       }, [] {}},
+      {"the title bar's close before the verdict, then \"Error\" and the close", [] {}, [this] {
+         Socket().Deliver("Error");
+         Socket().ClosePeer();
+       }},
+      {"recorded, then exit", [this] {
+         Socket().Deliver("Complete");
+         Socket().ClosePeer();
+       }, [] {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != &cases[0]) {
+      Afresh();
+      QFile::remove(root + "ZetError.Txt");
+    }
+    settings[804] = "1";
+    const QString score = WriteScoreFile("Class.R01", ClassOfThree());
+    Display& d = Start({WriteRecord(score, 0, 2, {}, "192.0.2.99")});
+    EXPECT_EQ(SizeOf(score), 4 * 252);
+    Socket().AcceptConnect();
+    ASSERT_EQ(Socket().sent.size(), 1);
+    c.before();
+    QCoreApplication::processEvents();
+    prompt.answers = {plat::Answer::Cancel};
+    if (QString(c.what).startsWith("the title bar"))
+      d.close();
+    else
+      d.Command1_Click();
+    QCoreApplication::processEvents();
+    c.after();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.ends, 1);
+    if (c.delivered) {
+      EXPECT_EQ(app.code, 0);
+      EXPECT_TRUE(prompt.calls.isEmpty());
+      EXPECT_FALSE(Logged("結束時總成績沒有送達主機"));
+    } else {
+      EXPECT_EQ(app.code, batchui::kExitNotDelivered);
+      ASSERT_EQ(prompt.calls.size(), 1);
+      EXPECT_EQ(prompt.calls[0].buttons, plat::Buttons::RetryCancel);
+      EXPECT_TRUE(Logged(QStringLiteral("結束時總成績沒有送達主機>192.0.2.99>") + score));
+    }
+  }
+}
+
+// The same at a scoring server on 127.0.0.1 that sends "Comp" and closes.
+TEST_F(Upload, TheFirstActivationsFailedUploadFailsTheExit) {
+  server.expected = ExpectedRecord();
+  server.reply = {"Comp"};
+  Display& d = StartUploading(2);
+  auto& client = plat::forms::get<frmClient>();
+  ASSERT_TRUE(testing_net::WaitFor([&] { return server.answered && client.Command1->isEnabled(); }, 10000));
+  EXPECT_FALSE(client.Finished());
+  prompt.answers = {plat::Answer::Cancel};
+  d.Command1_Click();
+  ASSERT_TRUE(testing_net::WaitFor([&] { return app.ends == 1; }, 10000));
+  EXPECT_EQ(app.code, batchui::kExitNotDelivered);
+  ASSERT_EQ(prompt.calls.size(), 1);
+  EXPECT_TRUE(Logged(QStringLiteral("結束時總成績沒有送達主機>127.0.0.1>") + score));
+}
