@@ -53,8 +53,12 @@ class PlaybackTest : public TestProgramTest {
   void TearDown() override {
     if (HasFailure()) {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      const QString raw = OutputFolder() + QStringLiteral("/%1.%2.raw")
-                                               .arg(QString::fromUtf8(info->test_suite_name()).replace(u'/', u'_'),
+      // The server in the name: both lanes run the same cases side by side.
+      const QString raw = OutputFolder() + QStringLiteral("/%1.%2.%3.raw")
+                                               .arg(sound::Server::Chosen() == sound::Kind::PipeWire
+                                                        ? QStringLiteral("pipewire")
+                                                        : QStringLiteral("pulseaudio"),
+                                                    QString::fromUtf8(info->test_suite_name()).replace(u'/', u'_'),
                                                     QString::fromUtf8(info->name()).replace(u'/', u'_'));
       if (rec.Save(raw)) std::cout << "the recording (s16le mono 16000 Hz): " << raw.toStdString() << "\n";
       if (sound()) std::cout << "sound server: " << sound()->Log().right(1500).toStdString() << "\n";
@@ -125,7 +129,8 @@ class PlaybackTest : public TestProgramTest {
     sound::Hearing h = sound::Match(all, parts);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::cout << "heard: " << info->test_suite_name() << "." << info->name() << "\n"
-              << h.Describe().toStdString() << "\n";
+              << h.Describe().toStdString() << "\nthe recorder's time line: " << rec.Adjustments().toStdString()
+              << "\n";
     return h;
   }
 
