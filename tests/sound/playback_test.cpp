@@ -502,16 +502,22 @@ TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) {
   QThread::msleep(2000);
   EXPECT_LT(rec.LevelDb(1.5), kQuietDb) << "sound after the volume test was closed";
   const sound::Hearing h = Hear();
+  const std::vector<std::vector<sound::Stretch>> plays = h.Plays(1);
+  ASSERT_GE(plays.size(), 2u) << "the male sample did not repeat\n" << h.Describe().toStdString();
+  const sound::Stretch& first = plays[0].front();
+  EXPECT_GT(first.at, chosen - 0.2) << h.Describe().toStdString();
+  EXPECT_LT(first.at - first.from - chosen, 1.5) << "the male sample came late";
+  // Whole the first time round, from its first sound; a dropout of the
+  // loaded server may split it, a restart or a skip may not.
+  const QString why = h.WhyPlayNotWhole(1, 0);
+  EXPECT_TRUE(why.isEmpty()) << "the male sample was cut: " << why.toStdString() << "\n" << h.Describe().toStdString();
+  // The female sample stops for it: never with it or after it, and no later
+  // than the male one may start.
   for (const sound::Stretch& s : h.Of(0)) {
-    EXPECT_LT(s.at + (s.to - s.from), chosen + 0.6) << "the female sample after the male voice was chosen\n"
-                                                     << h.Describe().toStdString();
+    const double end = s.at + (s.to - s.from);
+    EXPECT_LT(end, std::min(first.at + 0.05, chosen + 1.5)) << "the female sample after the male voice was chosen\n"
+                                                            << h.Describe().toStdString();
   }
-  const std::vector<sound::Stretch> runs = h.Of(1);
-  ASSERT_GE(runs.size(), 2u) << h.Describe().toStdString();
-  EXPECT_GT(runs.front().at, chosen - 0.2) << h.Describe().toStdString();
-  EXPECT_LT(runs.front().at - runs.front().from - chosen, 1.5) << "the male sample came late";
-  EXPECT_LT(runs.front().from - h.firstSound[1], 0.3) << "the male sample did not start at its first sound";
-  EXPECT_GT(runs.front().to, h.lastSound[1] - 0.3) << "the male sample was cut\n" << h.Describe().toStdString();
   EXPECT_TRUE(h.WhyNotClean().isEmpty()) << h.WhyNotClean().toStdString() << "\n" << h.Describe().toStdString();
 }
 
