@@ -119,6 +119,10 @@ class PlaybackTest : public TestProgramTest {
     ASSERT_TRUE(ClickWidget(kPause + QStringLiteral("/Command1")));
   }
 
+  // The volume test, the server stalling for `stallMs` in the male sample's
+  // fourth second (0: not at all).
+  void HearVolumeTest(int stallMs);
+
   // What was heard from `from` (seconds of the recording) on, printed.
   sound::Hearing Hear(double from = 0) {
     std::vector<qint16> all = rec.Samples();
@@ -474,7 +478,7 @@ TEST_F(PlaybackTest, TheNextTestOfASeriesIsHeardFromItsFirstSound) {
 // The female sample repeats until the male voice is chosen; from then on
 // only the male sample is heard, from its first sound and over again, and
 // nothing once the window is closed.
-TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) {
+void PlaybackTest::HearVolumeTest(int stallMs) {
   const QString kVolume = QStringLiteral("音量測試");
   // Two samples told apart: the first two parts' files.
   const QString data = inst.Folder() + QStringLiteral("Data/");
@@ -495,6 +499,12 @@ TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) {
   ASSERT_TRUE(male != w.widgets.cend() && male->visible) << Describe();
   desk.Click(QPoint(male->rect.left() + 8, male->rect.center().y()));
   const double chosen = rec.Now();
+  if (stallMs > 0) {
+    QThread::msleep(3000);
+    sound()->Hang();
+    QThread::msleep(static_cast<unsigned long>(stallMs));
+    sound()->Continue();
+  }
   // The male sample whole, and into its second time.
   ASSERT_TRUE(WaitFor([&] { return rec.Now() - chosen > PartSeconds(1) + 4; }, 60000)) << Describe();
   ASSERT_TRUE(ClickWidget(kVolume + QStringLiteral("/Command4")));
@@ -511,15 +521,22 @@ TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) {
   // loaded server may split it, a restart or a skip may not.
   const QString why = h.WhyPlayNotWhole(1, 0);
   EXPECT_TRUE(why.isEmpty()) << "the male sample was cut: " << why.toStdString() << "\n" << h.Describe().toStdString();
-  // The female sample stops for it: never with it or after it, and no later
-  // than the male one may start.
+  // The female sample stops for it, no later than the male one may start,
+  // and is not heard with it: where one voice gives way to the other the
+  // match may give a few tenths of a second of one to the other, no more.
   for (const sound::Stretch& s : h.Of(0)) {
     const double end = s.at + (s.to - s.from);
-    EXPECT_LT(end, std::min(first.at + 0.05, chosen + 1.5)) << "the female sample after the male voice was chosen\n"
-                                                            << h.Describe().toStdString();
+    EXPECT_LT(end, std::min(first.at + 0.6, chosen + 1.5)) << "the female sample after the male voice was chosen\n"
+                                                           << h.Describe().toStdString();
   }
   EXPECT_TRUE(h.WhyNotClean().isEmpty()) << h.WhyNotClean().toStdString() << "\n" << h.Describe().toStdString();
 }
+
+TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) { HearVolumeTest(0); }
+
+// A loaded machine's server runs dry for a moment: the male sample goes on
+// where it stopped, a little later, and is still heard whole.
+TEST_F(PlaybackTest, TheVolumeTestRidesOutAStallOfTheServer) { HearVolumeTest(150); }
 
 }  // namespace
 }  // namespace desktop
