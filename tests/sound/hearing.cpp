@@ -254,26 +254,29 @@ Hearing Match(const std::vector<qint16>& recording, const std::vector<Part>& par
   for (size_t index : order) {
     const Run& r = joined[index];
     Claim c;
-    int taken = 0;
+    int taken = 0, fitting = 0;
     const int end = std::min(static_cast<int>(env.size()), r.last + kWindow);
     for (int t = r.first; t < end; ++t) {
       if (!sound[t] || !fits(r, t)) continue;
-      taken += explained[t];
+      ++fitting;
+      // Another run's already: where one part gives way to another, speech
+      // fits speech loosely, and the run must not reach into the next.
+      if (explained[t]) {
+        ++taken;
+        continue;
+      }
       add(r, c, t);
     }
-    if (c.both == 0 || taken * 10 >= static_cast<int>(c.frames.size()) * 7) continue;
+    if (c.both == 0 || taken * 10 >= fitting * 7) continue;
     const double mean = c.loud ? c.loudDiff / c.loud : 0;
     const double spread = c.loud ? std::sqrt(std::max(0.0, c.square / c.loud - mean * mean)) : 99;
     if (spread > kMaxSpreadDb) continue;
     for (int t : c.frames) explained[t] = true;
-    keep[index] = true;
-    claims[index] = std::move(c);
-  }
-  // A start that matched late: the run reaches back over the frames that
-  // fit it, up to a second, never over another run's.
-  for (size_t i = 0; i < joined.size(); ++i) {
-    if (!keep[i]) continue;
-    const Run& r = joined[i];
+    // A start that matched late: the run reaches back over the frames that
+    // fit it, up to a second, never over another run's. At once, before
+    // the shorter runs claim: after a dropout the windows across the gap
+    // fit neither side, and a stretch elsewhere in the file that happens
+    // to fit them must not take the frames that go on after the gap.
     for (int t = r.first - 1, silent = 0; t >= std::max(0, r.first - kWindow) && !explained[t]; --t) {
       if (!sound[t]) {
         if (++silent > 30) break;
@@ -282,8 +285,14 @@ Hearing Match(const std::vector<qint16>& recording, const std::vector<Part>& par
       if (!fits(r, t)) break;
       silent = 0;
       explained[t] = true;
-      add(r, claims[i], t);
+      add(r, c, t);
     }
+    keep[index] = true;
+    claims[index] = std::move(c);
+  }
+  for (size_t i = 0; i < joined.size(); ++i) {
+    if (!keep[i]) continue;
+    const Run& r = joined[i];
     const Claim& c = claims[i];
     h.stretches.push_back({r.part, Seconds(c.from), Seconds(c.to), Seconds(c.from + r.lag), c.diff / c.both});
   }
@@ -319,8 +328,50 @@ std::vector<Stretch> Hearing::Of(int part) const {
   return out;
 }
 
+namespace {
+
+// A replay sets the part's time line back by what it plays again. Runs that
+// overlap in the file but not so (a gap of a few frames on a loaded machine,
+// two runs that claim the same frames) are one hearing.
+bool HeardAgain(const Stretch& before, const Stretch& next) {
+  const double setBack = (next.at - next.from) - (before.at - before.from);
+  return next.from < before.to - Seconds(kTolerance) && setBack >= kMinReplay;
+}
+
+}  // namespace
+
+std::vector<std::vector<Stretch>> Hearing::Plays(int part) const {
+  std::vector<std::vector<Stretch>> plays;
+  for (const Stretch& s : Of(part)) {
+    if (plays.empty() || HeardAgain(plays.back().back(), s)) plays.emplace_back();
+    plays.back().push_back(s);
+  }
+  return plays;
+}
+
 QString Hearing::WhyNotWhole(int part, double cutAt) const {
-  const std::vector<Stretch> runs = Of(part);
+  const std::vector<std::vector<Stretch>> plays = Plays(part);
+  if (plays.size() > 1) {
+    const Stretch& again = plays[1].front();
+    double to = 0;
+    for (const Stretch& s : plays[0]) to = std::max(to, s.to);
+    return QStringLiteral("part %1 heard twice: %2–%3 s again at %4 s")
+        .arg(names.value(part))
+        .arg(again.from, 0, 'f', 1)
+        .arg(std::min(again.to, to), 0, 'f', 1)
+        .arg(again.at, 0, 'f', 1);
+  }
+  return WhyNotWhole(part, Of(part), cutAt);
+}
+
+QString Hearing::WhyPlayNotWhole(int part, size_t play) const {
+  const std::vector<std::vector<Stretch>> plays = Plays(part);
+  if (play >= plays.size())
+    return QStringLiteral("part %1 played %2 times, not %3").arg(names.value(part)).arg(plays.size()).arg(play + 1);
+  return WhyNotWhole(part, plays[play], -1);
+}
+
+QString Hearing::WhyNotWhole(int part, const std::vector<Stretch>& runs, double cutAt) const {
   const QString name = QStringLiteral("part ") + names.value(part);
   if (runs.empty()) return name + QStringLiteral(" not heard");
   const double slack = Seconds(kTolerance);
@@ -329,15 +380,6 @@ QString Hearing::WhyNotWhole(int part, double cutAt) const {
                       .arg(runs.front().from, 0, 'f', 1)
                       .arg(firstSound[part], 0, 'f', 1);
   for (size_t i = 1; i < runs.size(); ++i) {
-    // A replay sets the part's time line back by what it plays again. Runs
-    // that overlap in the file but not so (a gap of a few frames on a loaded
-    // machine, two runs that claim the same frames) are one hearing.
-    const double setBack = (runs[i].at - runs[i].from) - (runs[i - 1].at - runs[i - 1].from);
-    if (runs[i].from < runs[i - 1].to - slack && setBack >= kMinReplay)
-      return name + QStringLiteral(" heard twice: %1–%2 s again at %3 s")
-                        .arg(runs[i].from, 0, 'f', 1)
-                        .arg(std::min(runs[i].to, runs[i - 1].to), 0, 'f', 1)
-                        .arg(runs[i].at, 0, 'f', 1);
     if (runs[i].from > runs[i - 1].to + 1.0)
       return name + QStringLiteral(" skipped %1–%2 s").arg(runs[i - 1].to, 0, 'f', 1).arg(runs[i].from, 0, 'f', 1);
   }

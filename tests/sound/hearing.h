@@ -45,12 +45,19 @@ struct Hearing {
   // With `cutAt` (seconds of the recording: the test ended there) the part
   // may end there unfinished.
   QString WhyNotWhole(int part, double cutAt = -1) const;
+  // The same of one play of a part that is played over and over (0: the
+  // first), for a sample that repeats.
+  QString WhyPlayNotWhole(int part, size_t play) const;
   // Empty when no sound but the parts' was heard.
   QString WhyNotClean() const;
   // Empty when every part was first heard after the one before it ended.
   QString WhyNotInOrder() const;
   // The part's stretches in the recording's order.
   std::vector<Stretch> Of(int part) const;
+  // The part's stretches cut where it is heard again from further back:
+  // each play of it in the recording's order. A dropout's gap or a pause
+  // splits a play into runs but starts no new one.
+  std::vector<std::vector<Stretch>> Plays(int part) const;
   // Seconds of the recording between the end of one part and the start of
   // the next (-1 when either was not heard).
   double Gap(int before) const;
@@ -58,6 +65,9 @@ struct Hearing {
   QString Summary(int part) const;
   // Every part's summary and the foreign sound, for a message.
   QString Describe() const;
+
+ private:
+  QString WhyNotWhole(int part, const std::vector<Stretch>& runs, double cutAt) const;
 };
 
 Hearing Match(const std::vector<qint16>& recording, const std::vector<Part>& parts);

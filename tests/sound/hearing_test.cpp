@@ -91,6 +91,10 @@ TEST_F(HearingTest, EachFaultIsNamed) {
       // recording; each must keep its own seconds.
       {"a dropout's gap early on", Join({Silence(2.45), Slice(0, 0, 3.75), Silence(0.09), Slice(0, 3.75, 99), Silence(1)}),
        0, nullptr},
+      // The windows across the gap fit neither side but a stretch of the
+      // part twenty seconds on, which must not count as heard there.
+      {"a dropout's gap where a later stretch fits",
+       Join({Silence(4.53), Slice(1, 0, 3.38), Silence(0.1), Slice(1, 3.38, 99), Silence(1)}), 1, nullptr},
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,6 +113,54 @@ TEST_F(HearingTest, APauseSplitsThePartButKeepsItWhole) {
   EXPECT_TRUE(h.WhyNotWhole(0).isEmpty()) << h.WhyNotWhole(0).toStdString() << "\n" << h.Describe().toStdString();
   ASSERT_EQ(h.Of(0).size(), 2u) << h.Describe().toStdString();
   EXPECT_NEAR(h.Of(0)[1].at - h.Of(0)[0].at, 3.03 - h.Of(0)[0].from + 2.5 + (h.Of(0)[1].from - 3.03), 0.1);
+}
+
+// A sample that repeats (the volume test): each time round is a play of its
+// own, judged whole or not by itself.
+TEST_F(HearingTest, ASamplePlayedOverIsJudgedPlayByPlay) {
+  const double end1 = Length(1);
+  struct Case {
+    const char* what;
+    Pcm recording;
+    size_t plays;
+    const char* first;  // what the first play lacks; null: whole
+  };
+  const std::vector<Case> cases = {
+      {"twice over", Join({Silence(1), Whole(1), Silence(0.2), Slice(1, 0, 6.0)}), 2, nullptr},
+      {"a dropout in the first time round",
+       Join({Silence(4.53), Slice(1, 0, 3.38), Silence(0.1), Slice(1, 3.38, 99), Silence(0.2), Slice(1, 0, 5.0)}), 2,
+       nullptr},
+      {"restarted before its end", Join({Silence(1), Slice(1, 0, 3.5), Slice(1, 0, 99)}), 2, "heard only to"},
+      {"its end lost before the next time",
+       Join({Silence(1), Slice(1, 0, end1 - 3.0), Silence(0.5), Slice(1, 0, 5.0)}), 2, "heard only to"},
+      {"a stretch skipped", Join({Silence(1), Slice(1, 0, 5.0), Slice(1, 8.0, 99), Slice(1, 0, 5.0)}), 2, "skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Hearing h = Match(c.recording, parts_);
+    EXPECT_EQ(h.Plays(1).size(), c.plays) << h.Describe().toStdString();
+    const QString why = h.WhyPlayNotWhole(1, 0);
+    EXPECT_TRUE(c.first ? why.contains(QLatin1String(c.first)) : why.isEmpty())
+        << why.toStdString() << "\n" << h.Describe().toStdString();
+    EXPECT_TRUE(h.WhyNotWhole(1).contains(QLatin1String("twice"))) << h.WhyNotWhole(1).toStdString();
+  }
+}
+
+// The volume test's switch of voice: one part stops in mid-word and the
+// other starts at once. Each is heard up to the switch and no further, so
+// that two played together would show.
+TEST_F(HearingTest, APartCutForAnotherEndsWhereTheOtherBegins) {
+  for (double cut : {3.0, 3.5, 4.4, 6.2}) {
+    SCOPED_TRACE(cut);
+    const Hearing h = Match(Join({Silence(2.4), Slice(0, 0, cut), Silence(0.03), Whole(1), Silence(1)}), parts_);
+    ASSERT_EQ(h.Of(0).size(), 1u) << h.Describe().toStdString();
+    ASSERT_FALSE(h.Of(1).empty()) << h.Describe().toStdString();
+    const Stretch a = h.Of(0).back();
+    const Stretch b = h.Of(1).front();
+    EXPECT_LE(a.at + (a.to - a.from), b.at + 0.02) << h.Describe().toStdString();
+    EXPECT_NEAR(a.at + (a.to - a.from), 2.4 + cut, 0.3) << h.Describe().toStdString();
+    EXPECT_TRUE(h.WhyNotWhole(1).isEmpty()) << h.WhyNotWhole(1).toStdString();
+  }
 }
 
 TEST_F(HearingTest, AStutterAndANoiseAreForeignSound) {

@@ -53,8 +53,12 @@ class PlaybackTest : public TestProgramTest {
   void TearDown() override {
     if (HasFailure()) {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      const QString raw = OutputFolder() + QStringLiteral("/%1.%2.raw")
-                                               .arg(QString::fromUtf8(info->test_suite_name()).replace(u'/', u'_'),
+      // The server in the name: both lanes run the same cases side by side.
+      const QString raw = OutputFolder() + QStringLiteral("/%1.%2.%3.raw")
+                                               .arg(sound::Server::Chosen() == sound::Kind::PipeWire
+                                                        ? QStringLiteral("pipewire")
+                                                        : QStringLiteral("pulseaudio"),
+                                                    QString::fromUtf8(info->test_suite_name()).replace(u'/', u'_'),
                                                     QString::fromUtf8(info->name()).replace(u'/', u'_'));
       if (rec.Save(raw)) std::cout << "the recording (s16le mono 16000 Hz): " << raw.toStdString() << "\n";
       if (sound()) std::cout << "sound server: " << sound()->Log().right(1500).toStdString() << "\n";
@@ -115,6 +119,10 @@ class PlaybackTest : public TestProgramTest {
     ASSERT_TRUE(ClickWidget(kPause + QStringLiteral("/Command1")));
   }
 
+  // The volume test, the server stalling for `stallMs` in the male sample's
+  // fourth second (0: not at all).
+  void HearVolumeTest(int stallMs);
+
   // What was heard from `from` (seconds of the recording) on, printed.
   sound::Hearing Hear(double from = 0) {
     std::vector<qint16> all = rec.Samples();
@@ -125,7 +133,8 @@ class PlaybackTest : public TestProgramTest {
     sound::Hearing h = sound::Match(all, parts);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::cout << "heard: " << info->test_suite_name() << "." << info->name() << "\n"
-              << h.Describe().toStdString() << "\n";
+              << h.Describe().toStdString() << "\nthe recorder's time line: " << rec.Adjustments().toStdString()
+              << "\n";
     return h;
   }
 
@@ -469,7 +478,7 @@ TEST_F(PlaybackTest, TheNextTestOfASeriesIsHeardFromItsFirstSound) {
 // The female sample repeats until the male voice is chosen; from then on
 // only the male sample is heard, from its first sound and over again, and
 // nothing once the window is closed.
-TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) {
+void PlaybackTest::HearVolumeTest(int stallMs) {
   const QString kVolume = QStringLiteral("音量測試");
   // Two samples told apart: the first two parts' files.
   const QString data = inst.Folder() + QStringLiteral("Data/");
@@ -490,6 +499,12 @@ TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) {
   ASSERT_TRUE(male != w.widgets.cend() && male->visible) << Describe();
   desk.Click(QPoint(male->rect.left() + 8, male->rect.center().y()));
   const double chosen = rec.Now();
+  if (stallMs > 0) {
+    QThread::msleep(3000);
+    sound()->Hang();
+    QThread::msleep(static_cast<unsigned long>(stallMs));
+    sound()->Continue();
+  }
   // The male sample whole, and into its second time.
   ASSERT_TRUE(WaitFor([&] { return rec.Now() - chosen > PartSeconds(1) + 4; }, 60000)) << Describe();
   ASSERT_TRUE(ClickWidget(kVolume + QStringLiteral("/Command4")));
@@ -497,18 +512,31 @@ TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) {
   QThread::msleep(2000);
   EXPECT_LT(rec.LevelDb(1.5), kQuietDb) << "sound after the volume test was closed";
   const sound::Hearing h = Hear();
+  const std::vector<std::vector<sound::Stretch>> plays = h.Plays(1);
+  ASSERT_GE(plays.size(), 2u) << "the male sample did not repeat\n" << h.Describe().toStdString();
+  const sound::Stretch& first = plays[0].front();
+  EXPECT_GT(first.at, chosen - 0.2) << h.Describe().toStdString();
+  EXPECT_LT(first.at - first.from - chosen, 1.5) << "the male sample came late";
+  // Whole the first time round, from its first sound; a dropout of the
+  // loaded server may split it, a restart or a skip may not.
+  const QString why = h.WhyPlayNotWhole(1, 0);
+  EXPECT_TRUE(why.isEmpty()) << "the male sample was cut: " << why.toStdString() << "\n" << h.Describe().toStdString();
+  // The female sample stops for it, no later than the male one may start,
+  // and is not heard with it: where one voice gives way to the other the
+  // match may give a few tenths of a second of one to the other, no more.
   for (const sound::Stretch& s : h.Of(0)) {
-    EXPECT_LT(s.at + (s.to - s.from), chosen + 0.6) << "the female sample after the male voice was chosen\n"
-                                                     << h.Describe().toStdString();
+    const double end = s.at + (s.to - s.from);
+    EXPECT_LT(end, std::min(first.at + 0.6, chosen + 1.5)) << "the female sample after the male voice was chosen\n"
+                                                           << h.Describe().toStdString();
   }
-  const std::vector<sound::Stretch> runs = h.Of(1);
-  ASSERT_GE(runs.size(), 2u) << h.Describe().toStdString();
-  EXPECT_GT(runs.front().at, chosen - 0.2) << h.Describe().toStdString();
-  EXPECT_LT(runs.front().at - runs.front().from - chosen, 1.5) << "the male sample came late";
-  EXPECT_LT(runs.front().from - h.firstSound[1], 0.3) << "the male sample did not start at its first sound";
-  EXPECT_GT(runs.front().to, h.lastSound[1] - 0.3) << "the male sample was cut\n" << h.Describe().toStdString();
   EXPECT_TRUE(h.WhyNotClean().isEmpty()) << h.WhyNotClean().toStdString() << "\n" << h.Describe().toStdString();
 }
+
+TEST_F(PlaybackTest, TheVolumeTestPlaysOnlyTheChosenVoice) { HearVolumeTest(0); }
+
+// A loaded machine's server runs dry for a moment: the male sample goes on
+// where it stopped, a little later, and is still heard whole.
+TEST_F(PlaybackTest, TheVolumeTestRidesOutAStallOfTheServer) { HearVolumeTest(150); }
 
 }  // namespace
 }  // namespace desktop

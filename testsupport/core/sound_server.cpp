@@ -376,12 +376,24 @@ void Recorder::Read(int fd) {
     // a stretch belongs at the moment it came.
     const qint64 due = now / 1000 * kRate / 1000000;
     const qint64 end = static_cast<qint64>(samples_.size() + got.size());
-    if (due - end > kRate * 6 / 100) samples_.resize(static_cast<size_t>(due - static_cast<qint64>(got.size())), 0);
+    auto note = [&](const char* what, qint64 samples) {
+      adjustments_ << QStringLiteral("%1 s %2 at %3 s")
+                          .arg(double(samples) / kRate, 0, 'f', 2)
+                          .arg(QLatin1String(what))
+                          .arg(double(samples_.size()) / kRate, 0, 'f', 2);
+    };
+    if (due - end > kRate * 6 / 100) {
+      note("filled", due - end);
+      samples_.resize(static_cast<size_t>(due - static_cast<qint64>(got.size())), 0);
+    }
     // A server that hung renders the time it missed all at once when it
     // goes on: nobody heard that then, and it must not push what follows
     // later than it came.
     const qint64 ahead = end - due;
-    if (ahead > kRate / 5) got.erase(got.begin(), got.begin() + std::min<qint64>(ahead, static_cast<qint64>(got.size())));
+    if (ahead > kRate / 5) {
+      note("dropped", std::min<qint64>(ahead, static_cast<qint64>(got.size())));
+      got.erase(got.begin(), got.begin() + std::min<qint64>(ahead, static_cast<qint64>(got.size())));
+    }
     samples_.insert(samples_.end(), got.begin(), got.end());
   }
   ::close(fd);
@@ -417,6 +429,11 @@ double Recorder::LevelDb(double seconds) const {
   for (qint16 v : s) sum += double(v) * v;
   if (s.empty() || sum <= 0) return -100;
   return 10 * std::log10(sum / s.size() / (32768.0 * 32768.0));
+}
+
+QString Recorder::Adjustments() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return adjustments_.isEmpty() ? QStringLiteral("none") : adjustments_.join(QStringLiteral(", "));
 }
 
 bool Recorder::Save(const QString& path) const {

@@ -119,6 +119,10 @@ class Recorder {
   // Loudness of the last `seconds`, in dB of full scale (-100 for silence).
   double LevelDb(double seconds) const;
   bool Save(const QString& path) const;  // raw s16le mono at kRate
+  // Where the time line was filled with silence because nothing came and
+  // where sound that came too late was dropped, "0.12 s filled at 8.01 s",
+  // so that a gap in what was heard can be told from the server's own.
+  QString Adjustments() const;
 
  private:
   void Read(int fd);
@@ -126,6 +130,7 @@ class Recorder {
   QElapsedTimer clock_;
   mutable std::mutex mutex_;
   std::vector<qint16> samples_;
+  QStringList adjustments_;
   qint64 pid_ = 0;
   int fd_ = -1;
   std::thread reader_;

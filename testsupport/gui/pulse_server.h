@@ -110,6 +110,11 @@ class PulseServer {
 
   // A scratch folder of the test's own.
   QString dir() const { return dir_.path(); }
+  // Leaves the folder behind (a failed test's recording); the recording's path.
+  QString Keep() {
+    dir_.setAutoRemove(false);
+    return recordFile_;
+  }
 
  private:
   QTemporaryDir dir_;
@@ -142,15 +147,25 @@ inline QVector<qint16> Decode(const QString& file, const QString& scratch) {
   return ok ? PulseServer::ReadRaw(out) : QVector<qint16>();
 }
 
-// RMS loudness of each 20 ms window.
-inline QVector<double> Envelope(const QVector<qint16>& s) {
+// RMS loudness of each window (20 ms unless told).
+inline QVector<double> Envelope(const QVector<qint16>& s, int window = kWindow) {
   QVector<double> e;
-  for (qsizetype i = 0; i + kWindow <= s.size(); i += kWindow) {
+  for (qsizetype i = 0; i + window <= s.size(); i += window) {
     double sum = 0;
-    for (int k = 0; k < kWindow; ++k) sum += double(s[i + k]) * s[i + k];
-    e.append(std::sqrt(sum / kWindow));
+    for (int k = 0; k < window; ++k) sum += double(s[i + k]) * s[i + k];
+    e.append(std::sqrt(sum / window));
   }
   return e;
+}
+
+// Seconds louder than `level`, in 2 ms steps: the same for a sound wherever
+// the steps fall and however often a pause or a server's dropout splits it,
+// where a count of 20 ms windows grows by one at each edge.
+inline double LoudSeconds(const QVector<qint16>& s, double level = 1500) {
+  constexpr int step = kRate / 500;
+  int n = 0;
+  for (double v : Envelope(s, step)) n += v > level;
+  return n * double(step) / kRate;
 }
 
 // Where and how much of a part the recording holds.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <iostream>
 
 #include "platform/media/gst_support.h"
 #include "testsupport/gui/pulse_server.h"
@@ -63,6 +65,11 @@ class GstAudioDeviceTest : public ::testing::Test {
     ASSERT_FALSE(reference.isEmpty());
   }
 
+  void TearDown() override {
+    if (HasFailure() && !server.dir().isEmpty())
+      std::cout << "the recording (s16le mono 8000 Hz): " << server.Keep().toStdString() << "\n";
+  }
+
   // Plays the open part to its end (bounded).
   bool PlayToEnd(plat::GstAudioDevice& dev) {
     if (!dev.command("play")) return false;
@@ -119,16 +126,11 @@ TEST_F(GstAudioDeviceTest, PauseSilencesAndContinueResumesWhereItPaused) {
   EXPECT_NEAR(dev.position(), at, 60);
   ASSERT_TRUE(PlayToEnd(dev));
   Spin(400);
-  // Heard in two pieces with the pause's silence between: each window of
-  // the part once, nothing else.
-  const QVector<double> rec = pulsetest::Envelope(server.StopRecording());
-  const QVector<double> ref = pulsetest::Envelope(reference);
-  auto loud = [](const QVector<double>& e) {
-    int n = 0;
-    for (double v : e) n += v > 1500;
-    return n;
-  };
-  EXPECT_NEAR(loud(rec), loud(ref), loud(ref) / 10);
+  // Heard in two pieces with the pause's silence between: each burst of
+  // the part once, nothing else (the shortest, played again, is 0.1 s).
+  const QVector<qint16> raw = server.StopRecording();
+  EXPECT_NEAR(pulsetest::LoudSeconds(raw), pulsetest::LoudSeconds(reference), 0.05);
+  const QVector<double> rec = pulsetest::Envelope(raw);
   int first = -1, last = -1, gap = 0;
   for (int i = 0; i < rec.size(); ++i) {
     if (rec[i] <= 1500) continue;
@@ -137,6 +139,43 @@ TEST_F(GstAudioDeviceTest, PauseSilencesAndContinueResumesWhereItPaused) {
     last = i;
   }
   EXPECT_GT(gap * 0.02, 1.3);
+}
+
+// The pause test's measure on recordings made up from the part: a loaded
+// server splits bursts with dropouts and the recording's windows fall
+// anywhere, and neither may look like sound played twice; a burst played
+// again must.
+TEST(LoudSecondsTest, CountsEachBurstOnceHoweverItIsSplit) {
+  QString why;
+  ASSERT_TRUE(plat::EnsureGst(&why)) << why.toStdString();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(WriteBurstsWav(dir.path() + "/bursts.wav"));
+  const QVector<qint16> part = pulsetest::Decode(dir.path() + "/bursts.wav", dir.path());
+  ASSERT_FALSE(part.isEmpty());
+  auto at = [](double s) { return qsizetype(s * pulsetest::kRate); };
+  auto silence = [&](double s) { return QVector<qint16>(at(s), 0); };
+  // Split at the given seconds of the part, with the given silence before each piece.
+  auto split = [&](double lead, std::initializer_list<std::pair<double, double>> cuts) {
+    QVector<qint16> rec = silence(lead);
+    double from = 0;
+    for (const auto& [cut, gap] : cuts) {
+      rec += part.mid(at(from), at(cut) - at(from)) + silence(gap);
+      from = cut;
+    }
+    return rec + part.mid(at(from)) + silence(0.3);
+  };
+  const double whole = pulsetest::LoudSeconds(part);
+  EXPECT_NEAR(whole, 1.3, 0.02);
+  for (double lead : {0.0, 0.007, 0.013}) {
+    SCOPED_TRACE(lead);
+    // Paused in mid-burst; dropouts in two bursts.
+    const QVector<qint16> rec = split(lead, {{0.5, 0.1}, {1.1, 1.5}, {2.2, 0.12}, {2.8, 0.09}});
+    EXPECT_NEAR(pulsetest::LoudSeconds(rec), whole, 0.03);
+    // The shortest burst once more after the pause.
+    const QVector<qint16> again = split(lead, {{1.1, 1.5}}) + part.mid(at(0.45), at(0.1));
+    EXPECT_GT(pulsetest::LoudSeconds(again) - whole, 0.08);
+  }
 }
 
 TEST_F(GstAudioDeviceTest, AfterTheEndPlayRewindAndStopSoundNothing) {
