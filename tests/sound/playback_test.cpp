@@ -417,6 +417,47 @@ INSTANTIATE_TEST_SUITE_P(Break, SoundBreakTest,
                                            BreakCase{"HangsSixSeconds", Break::HangsSixSeconds}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a part whose stream stands still at every play ---------------------------
+
+// The sink takes no sound while the server answers (suspended), so each
+// play of part 01 stands still. Its stalls count as breaks: it is played at
+// most three times, then passed over, not replayed for ever; once the sink
+// takes sound again (before part 02 is due, six seconds on) part 02 plays
+// to its end, and the report lists part 01 as not heard, part 02 as heard.
+TEST_F(PlaybackTest, APartThatStandsStillAtEveryPlayIsPassedOver) {
+  if (sound::Server::Chosen() == sound::Kind::PipeWire)
+    GTEST_SKIP() << "PipeWire's pulse server keeps a stream going on a suspended sink";
+  ASSERT_TRUE(Settings({{704, "6"}}));
+  OpenTestScreen();
+  Play();
+  ASSERT_TRUE(WaitForSound(8000)) << PlayState() << "\n" << Describe();
+  QThread::msleep(1000);
+  ASSERT_TRUE(sound()->SuspendSink(true));
+  const auto replays = [&] { return ErrorReport().count(QStringLiteral("聲音恢復>第1段從頭播放")); };
+  // Its third stall comes two or three seconds after the second replay.
+  ASSERT_TRUE(WaitFor([&] { return replays() >= 2; }, 20000)) << ErrorReport().toStdString();
+  QThread::msleep(5000);
+  const int during = replays();
+  ASSERT_TRUE(sound()->SuspendSink(false));
+  // The monitor stood with the sink: recorded afresh.
+  QString error;
+  ASSERT_TRUE(rec.Start(*sound(), &error)) << error.toStdString();
+  std::cout << "part 01 played again while the sink stood: " << during << " times\n";
+  EXPECT_EQ(during, 2) << ErrorReport().toStdString();
+  // Part 02 then plays to its end, and part 01 is never tried again. (What
+  // the monitor gives after a suspend is not clean enough to match.)
+  ASSERT_TRUE(WaitForPartEnd(1, 60000)) << PlayState() << "\n" << Describe();
+  EXPECT_EQ(replays(), during);
+  Leave();
+  ASSERT_TRUE(WaitFor([&] { return inst.CountStarts(QStringLiteral("score")) > 0; }, 30000)) << Describe();
+  const QString report = ErrorReport();
+  for (const QString& line : report.split(u'\n'))
+    if (line.contains(QStringLiteral("音效>"))) std::cout << "report: " << line.trimmed().toStdString() << "\n";
+  const QString summary = report.section(QStringLiteral("本次測驗未聽到的段落"), -1).section(u'\n', 0, 0);
+  EXPECT_TRUE(summary.contains(QStringLiteral("第1段(放音停頓"))) << report.toStdString();
+  EXPECT_FALSE(summary.contains(QStringLiteral("第2段"))) << report.toStdString();
+}
+
 // ---- the next test of a series -------------------------------------------------
 
 TEST_F(PlaybackTest, TheNextTestOfASeriesIsHeardFromItsFirstSound) {

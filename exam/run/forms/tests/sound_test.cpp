@@ -278,15 +278,21 @@ TEST_F(SoundTest, GoingOnWithoutSoundThePartStillPlaysOnceTheOutputIsBack) {
   EXPECT_EQ(StartsOf(a).last(), Part(root, 2));
   EXPECT_FALSE(s.SoundHeld());
 
-  // Sound was back: a later loss is told again.
+  // The proctor's choice stands for the rest of the test: a later loss,
+  // with the sound back meanwhile, neither stops the clock nor asks again;
+  // the part still plays once the output is back.
   ASSERT_TRUE(sched.RunUntil([&] { return a.plays.size() == 4; }, 20000));
   a.loseOutput("耳機拔掉了");
-  ASSERT_TRUE(BoxUp());
-  EXPECT_TRUE(plat::forms::get<run::NoSoundBox>().Message->text().contains("耳機拔掉了"));
-  a.restoreOutput();
-  plat::forms::get<run::NoSoundBox>().Retry_Click();  // at once, not at the next second
+  sched.Advance(3000);
   EXPECT_FALSE(BoxUp());
+  EXPECT_FALSE(s.ClockHeld());
+  EXPECT_TRUE(s.Timer1->Enabled());
+  EXPECT_TRUE(s.SoundHeld());
+  a.restoreOutput();
+  sched.Advance(1000);
+  EXPECT_FALSE(s.SoundHeld());
   EXPECT_EQ(StartsOf(a).last(), Part(root, 3));
+  EXPECT_EQ(LogLinesWith("監考人員選擇不放聲音繼續測驗").size(), 1);
 }
 
 TEST_F(SoundTest, AnOutputThatNeverComesBackListsEveryPartNotHeard) {
