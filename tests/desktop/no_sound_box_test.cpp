@@ -3,7 +3,10 @@
 // nor does a click on its buttons take it; what is typed meanwhile, through
 // the keyboard or an input method, answers none of its buttons and reaches
 // the record, in order, once the box goes.
+#include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
+#include <iostream>
 #include <memory>
 
 #include "exam/record/testrecord.h"
@@ -72,6 +75,7 @@ class NoSoundBoxTest : public TestProgramTest {
   bool ReadRecord(rec::TestRecordContent& rc, int timeoutMs) {
     return WaitFor([&] { return !RecordPath().isEmpty() && rec::ReadTestRecordFile(RecordPath(), rc); }, timeoutMs);
   }
+
 };
 
 TEST_F(NoSoundBoxTest, KeysTypedWhileTheBoxIsUpReachTheRecord) {
@@ -111,6 +115,50 @@ TEST_F(NoSoundBoxTest, KeysTypedWhileTheBoxIsUpReachTheRecord) {
   ASSERT_GE(rc.typedLines.size(), 2) << rc.typedLines.join(u'|').toStdString();
   EXPECT_EQ(rc.typedLines.mid(0, 2), (QStringList{"abcd e", "fghi"}));
 }
+
+// The test ends while the keys typed under the box are still being typed
+// into the boxes: 70 letters at a slow typist's pace, which take longer to
+// type again than the clock has left, and a few more right after the box
+// went. Time-up comes (the server killed 6.5 s before it), or the candidate
+// leaves at once. Every letter reaches the record, in order.
+class NoSoundBoxBacklogTest : public NoSoundBoxTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NoSoundBoxBacklogTest, EveryLetterTypedUnderTheBoxReachesTheRecord) {
+  const bool leaves = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartTest());
+  QElapsedTimer sincePlay;
+  sincePlay.start();
+  desk.Type(QStringLiteral("abc"));
+  ASSERT_TRUE(CaretAt(0, 3));
+  QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, (leaves ? 6000 : 53500) - sincePlay.elapsed())));
+  sound()->Kill();
+  ASSERT_TRUE(WaitForWindow(kLost, 10000)) << Describe();
+  ASSERT_TRUE(StandsOverTheTyping(0, 300));
+  QString held;
+  for (int i = 0; i < 70; ++i) held += QChar(u'a' + i % 26);
+  desk.Type(held, 500);
+  QThread::msleep(300);
+  ASSERT_NO_FATAL_FAILURE(BringTheServerBack());
+  desk.Type(QStringLiteral("xyz"), 100);
+  if (leaves) {
+    ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/Image2")));
+    ASSERT_TRUE(WaitForWindow(kPause)) << Describe();
+    ASSERT_TRUE(ClickWidget(kPause + QStringLiteral("/Command1")));
+  }
+  rec::TestRecordContent rc;
+  ASSERT_TRUE(ReadRecord(rc, 30000)) << Describe();
+  // A full box moves the caret on to the next.
+  EXPECT_EQ(rc.typedLines.join(QString()), QStringLiteral("abc") + held + QStringLiteral("xyz"))
+      << rc.typedLines.join(u'|').toStdString();
+  const QString report = ErrorReport();
+  std::cout << "record: " << rc.typedLines.join(u'|').toStdString() << "\n";
+  for (const QString& line : report.split(u'\n'))
+    if (line.contains(QStringLiteral("音效>"))) std::cout << "report: " << line.trimmed().toStdString() << "\n";
+  EXPECT_FALSE(report.contains(QStringLiteral("未打入"))) << report.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeUpOrLeave, NoSoundBoxBacklogTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Leave" : "TimeUp"); });
 
 // What a person may do to the box through the window manager while it holds
 // typing: Alt+Tab, minimise it, close it, double-click 重試. The box stays

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
+#include "platform/core/codec.h"
 #include "platform/core/textfile.h"
 #include "exam/record/testrecord.h"
 
@@ -152,6 +154,11 @@ QString TestProgramTest::WhyNotInFront(const QString& name) const {
 QString TestProgramTest::RecordPath() const {
   const QStringList found = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files, QDir::Name);
   return found.isEmpty() ? QString() : inst.Tmp() + found.last();
+}
+
+QString TestProgramTest::ErrorReport() const {
+  QFile f(inst.Folder() + QStringLiteral("ZetError.Txt"));
+  return f.open(QIODevice::ReadOnly) ? plat::fromCp950(f.readAll()) : QString();
 }
 
 }  // namespace desktop

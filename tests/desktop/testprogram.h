@@ -44,6 +44,8 @@ class TestProgramTest : public DesktopTest {
   ::testing::AssertionResult CaretAt(int box, int at, int timeoutMs = 3000);
   // The newest test record in TMP, empty when there is none.
   QString RecordPath() const;
+  // The installation's error report ZetError.Txt, empty when there is none.
+  QString ErrorReport() const;
 };
 
 }  // namespace desktop

@@ -4,9 +4,7 @@
 // report, the set-up screen stands in front with the focus, the backdrops
 // behind it as the desktop's own X windows, and a click on a backdrop or the
 // focus set on one loses no key.
-#include <QFile>
 
-#include "platform/core/codec.h"
 #include "tests/desktop/testprogram.h"
 
 namespace desktop {
@@ -19,10 +17,6 @@ class WaylandSessionTest : public TestProgramTest {
     TestProgramTest::SetUp();
   }
 
-  QString ErrorReport() const {
-    QFile f(inst.Folder() + QStringLiteral("ZetError.Txt"));
-    return f.open(QIODevice::ReadOnly) ? plat::fromCp950(f.readAll()) : QString();
-  }
 };
 
 TEST_F(WaylandSessionTest, TheSetupScreenGoesThroughXwaylandInFrontAndLosesNoKeyToABackdrop) {

@@ -7,13 +7,11 @@
 // and in the second test of a series; in the volume test, only the voice
 // chosen. A case listens only as far as it needs (into the third part at
 // most). Every case prints what was heard ("heard:").
-#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <iostream>
 
 #include "exam/record/testrecord.h"
-#include "platform/core/codec.h"
 #include "tests/desktop/testprogram.h"
 #include "tests/sound/hearing.h"
 
@@ -149,10 +147,6 @@ class PlaybackTest : public TestProgramTest {
     EXPECT_TRUE(h.WhyNotClean().isEmpty()) << h.WhyNotClean().toStdString() << "\n" << h.Describe().toStdString();
   }
 
-  QString ErrorReport() const {
-    QFile f(inst.Folder() + QStringLiteral("ZetError.Txt"));
-    return f.open(QIODevice::ReadOnly) ? plat::fromCp950(f.readAll()) : QString();
-  }
 
   std::vector<sound::Part> parts;
   sound::Recorder rec;
@@ -335,10 +329,6 @@ void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
 class SoundBreakTest : public PlaybackTest, public ::testing::WithParamInterface<BreakCase> {
  protected:
-  QString RecordPath() const {
-    const QStringList found = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files, QDir::Name);
-    return found.isEmpty() ? QString() : inst.Tmp() + found.last();
-  }
   void RestartServer() {
     sound()->Kill();
     QString error;
@@ -425,6 +415,104 @@ INSTANTIATE_TEST_SUITE_P(Break, SoundBreakTest,
                                            BreakCase{"RestartWhilePlaying", Break::RestartWhilePlaying},
                                            BreakCase{"HangsSixSeconds", Break::HangsSixSeconds}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- keys held under the no-sound box as the test ends ------------------------
+
+// The test ends while the keys typed blind while the sound was away are
+// still being typed into the boxes: 40 letters at a slow typist's pace,
+// longer to type again than the clock has left, and three typed right after
+// the box went. The server is killed 6.5 s before time-up of a one-minute
+// test and started again; or it hangs 6 s into the test and the candidate
+// leaves as soon as it answers again. Every letter reaches the record.
+enum class HeldEnd { TimeUpAfterAKill, LeaveAfterAHang };
+
+void PrintTo(HeldEnd e, std::ostream* os) { *os << (e == HeldEnd::TimeUpAfterAKill ? "TimeUpAfterAKill" : "LeaveAfterAHang"); }
+
+class HeldKeysAtTheEndTest : public PlaybackTest, public ::testing::WithParamInterface<HeldEnd> {};
+
+TEST_P(HeldKeysAtTheEndTest, EveryLetterTypedWhileTheSoundWasAwayReachesTheRecord) {
+  const bool timeUp = GetParam() == HeldEnd::TimeUpAfterAKill;
+  ASSERT_TRUE(Settings({{201, "1"}}));
+  OpenTestScreen();
+  Play();
+  ASSERT_TRUE(WaitForSound(8000)) << PlayState() << "\n" << Describe();
+  desk.Type(QStringLiteral("abc"));
+  const double until = played + (timeUp ? 53.5 : 6.0);
+  QThread::msleep(static_cast<unsigned long>(std::max(0.0, until - rec.Now()) * 1000));
+  if (timeUp) {
+    sound()->Kill();
+  } else {
+    sound()->Hang();
+  }
+  ASSERT_TRUE(WaitFor([&] { return WindowId(kLost) != 0; }, 10000)) << Describe();
+  const QString held = QStringLiteral("defghijklmnopqrstuvwxyzdefghijklmnopqrst");
+  desk.Type(held, 500);
+  QThread::msleep(300);
+  if (timeUp) {
+    QString error;
+    ASSERT_TRUE(sound()->Start(&error)) << error.toStdString();
+    ASSERT_TRUE(rec.Start(*sound(), &error)) << error.toStdString();
+  } else {
+    sound()->Continue();
+  }
+  ASSERT_TRUE(WaitFor([&] { return WindowId(kLost) == 0; }, 10000)) << Describe();
+  desk.Type(QStringLiteral("xyz"), 100);
+  if (!timeUp) Leave();
+  rec::TestRecordContent rc;
+  ASSERT_TRUE(WaitFor([&] { return !RecordPath().isEmpty() && rec::ReadTestRecordFile(RecordPath(), rc); }, 30000))
+      << Describe();
+  std::cout << "record: " << rc.typedLines.join(u'|').toStdString() << "\n";
+  // A full box moves the caret on to the next.
+  EXPECT_EQ(rc.typedLines.join(QString()), QStringLiteral("abc") + held + QStringLiteral("xyz"));
+  ASSERT_TRUE(WaitFor([&] { return inst.CountStarts(QStringLiteral("score")) > 0; }, 20000)) << Describe();
+  const QString report = ErrorReport();
+  EXPECT_FALSE(report.contains(QStringLiteral("未打入"))) << report.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(End, HeldKeysAtTheEndTest,
+                         ::testing::Values(HeldEnd::TimeUpAfterAKill, HeldEnd::LeaveAfterAHang),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
+
+// ---- a part whose stream stands still at every play ---------------------------
+
+// The sink takes no sound while the server answers (suspended), so each
+// play of part 01 stands still. Its stalls count as breaks: it is played at
+// most three times, then passed over, not replayed for ever; once the sink
+// takes sound again (before part 02 is due, six seconds on) part 02 plays
+// to its end, and the report lists part 01 as not heard, part 02 as heard.
+TEST_F(PlaybackTest, APartThatStandsStillAtEveryPlayIsPassedOver) {
+  if (sound::Server::Chosen() == sound::Kind::PipeWire)
+    GTEST_SKIP() << "PipeWire's pulse server keeps a stream going on a suspended sink";
+  ASSERT_TRUE(Settings({{704, "6"}}));
+  OpenTestScreen();
+  Play();
+  ASSERT_TRUE(WaitForSound(8000)) << PlayState() << "\n" << Describe();
+  QThread::msleep(1000);
+  ASSERT_TRUE(sound()->SuspendSink(true));
+  const auto replays = [&] { return ErrorReport().count(QStringLiteral("聲音恢復>第1段從頭播放")); };
+  // Its third stall comes two or three seconds after the second replay.
+  ASSERT_TRUE(WaitFor([&] { return replays() >= 2; }, 20000)) << ErrorReport().toStdString();
+  QThread::msleep(5000);
+  const int during = replays();
+  ASSERT_TRUE(sound()->SuspendSink(false));
+  // The monitor stood with the sink: recorded afresh.
+  QString error;
+  ASSERT_TRUE(rec.Start(*sound(), &error)) << error.toStdString();
+  std::cout << "part 01 played again while the sink stood: " << during << " times\n";
+  EXPECT_EQ(during, 2) << ErrorReport().toStdString();
+  // Part 02 then plays to its end, and part 01 is never tried again. (What
+  // the monitor gives after a suspend is not clean enough to match.)
+  ASSERT_TRUE(WaitForPartEnd(1, 60000)) << PlayState() << "\n" << Describe();
+  EXPECT_EQ(replays(), during);
+  Leave();
+  ASSERT_TRUE(WaitFor([&] { return inst.CountStarts(QStringLiteral("score")) > 0; }, 30000)) << Describe();
+  const QString report = ErrorReport();
+  for (const QString& line : report.split(u'\n'))
+    if (line.contains(QStringLiteral("音效>"))) std::cout << "report: " << line.trimmed().toStdString() << "\n";
+  const QString summary = report.section(QStringLiteral("本次測驗未聽到的段落"), -1).section(u'\n', 0, 0);
+  EXPECT_TRUE(summary.contains(QStringLiteral("第1段(放音停頓"))) << report.toStdString();
+  EXPECT_FALSE(summary.contains(QStringLiteral("第2段"))) << report.toStdString();
+}
 
 // ---- the next test of a series -------------------------------------------------
 

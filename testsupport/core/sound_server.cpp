@@ -319,6 +319,10 @@ void Server::Continue() {
   for (qint64 pid : pids_) ::kill(static_cast<pid_t>(pid), SIGCONT);
 }
 
+bool Server::SuspendSink(bool on) {
+  return Pactl({QStringLiteral("suspend-sink"), Sink(), on ? QStringLiteral("1") : QStringLiteral("0")}, 3000);
+}
+
 void Server::Stop() { End(SIGTERM); }
 void Server::Kill() { End(SIGKILL); }
 

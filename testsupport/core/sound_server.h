@@ -71,6 +71,9 @@ class Server {
   // Continue lets it go on.
   void Hang();
   void Continue();
+  // Suspends the sink (or lets it run again) while the server answers: a
+  // stream played to it stands still. False when pactl failed.
+  bool SuspendSink(bool on);
   bool Running() const;
 
   // What a client needs: "unix:<folder>/native", the client.conf, the sink.

@@ -40,6 +40,8 @@ void FakeAudioDevice::breakFile(const QString& name, const QString& why) { broke
 
 void FakeAudioDevice::refuseFile(const QString& name, const QString& why) { refused_.insert(Key(name), why); }
 
+void FakeAudioDevice::stallFile(const QString& name) { stalling_.insert(Key(name)); }
+
 void FakeAudioDevice::loseOutput(const QString& why) {
   noOutput = why;
   outputLost_ = true;
@@ -154,7 +156,7 @@ void FakeAudioDevice::doPlay() {
     return;
   }
   if (std::exchange(startsOver_, false)) base_ = 0;
-  if (hung_) {
+  if (hung_ || stalling_.contains(current_)) {
     stalled_ = true;  // plays into a server that does not take it
     plays.append({current_, now(), base_, openedAt_});
     return;

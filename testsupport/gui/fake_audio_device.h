@@ -3,6 +3,7 @@
 // on the injected clock (plat::clock().MonotonicMs()) and ends through a form
 // timer, so virtual time drives it together with the forms' timers.
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -51,6 +52,10 @@ class FakeAudioDevice : public AudioDevice {
   // OPEN fails; continueOutput() lets it go on where it stood.
   void hangOutput(const QString& why);
   void continueOutput();
+  // A file whose every play stands still at once while the server answers
+  // (outputProblem() says all is well, OPEN works): a stream that never
+  // gets going.
+  void stallFile(const QString& name);
   // A file that is there but will not open (a torn download).
   void refuseFile(const QString& name, const QString& why);
 
@@ -92,6 +97,7 @@ class FakeAudioDevice : public AudioDevice {
   QHash<QString, Entry> files_;
   QHash<QString, QString> broken_;
   QHash<QString, QString> refused_;
+  QSet<QString> stalling_;
   bool outputLost_ = false;
   bool hung_ = false;
   bool stalled_ = false;    // playing, but the hung server takes nothing

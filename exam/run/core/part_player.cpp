@@ -257,11 +257,7 @@ void PartPlayer::Failure(const QString& why) {
   // stream all the same). The file is to blame only when its fresh open
   // fails, or when it keeps breaking as it plays.
   const QString file = device_->openFile().isEmpty() ? device_->fileName() : device_->openFile();
-  if (breaksOf_ != PartNo) {
-    breaksOf_ = PartNo;
-    breaks_ = 0;
-  }
-  if (++breaks_ >= kBreaksOfABadFile) {
+  if (OneBreakTooMany()) {
     failedForSound_ = false;
     PassOver(file, why);
     return;
@@ -274,6 +270,14 @@ void PartPlayer::Failure(const QString& why) {
   replayDue_ = true;
   // Opened anew on the next tick (at the continue, in a pause).
   DueNow();
+}
+
+bool PartPlayer::OneBreakTooMany() {
+  if (breaksOf_ != PartNo) {
+    breaksOf_ = PartNo;
+    breaks_ = 0;
+  }
+  return ++breaks_ >= kBreaksOfABadFile;
 }
 
 void PartPlayer::PartOver() {
@@ -359,8 +363,9 @@ bool PartPlayer::TryAgain() {
 void PartPlayer::SoundBack(bool heard) {
   soundHeld_ = false;
   if (hooks.retry) hooks.retry(false);
+  // The proctor's choice to go on without sound stands for the rest of the
+  // test: a later loss does not stop the clock again.
   if (heard) {
-    withoutSound_ = false;  // a later loss is told again
     Log(QStringLiteral("音效>聲音恢復>第%1段從頭播放").arg(PartNo));
   }
   Call(hooks.dropNoSound);
@@ -407,8 +412,16 @@ void PartPlayer::StatusUpdate() {
   if (Stalled()) {
     // Nothing comes out while the stream stands: the part is lost sound.
     const QString why = device_->outputProblem();
+    const QString stall = QStringLiteral("放音停頓(播放位置 %1 秒沒有前進)").arg(kStallSeconds);
+    // With the output answering, a stall is a break of the part: one that
+    // stands at every play is passed over, not replayed for ever.
+    if (why.isEmpty() && OneBreakTooMany()) {
+      if (device_->isOpen()) device_->command(QStringLiteral("CLOSE"));
+      PassOver(File(PartNo), stall);
+      return;
+    }
     failedForSound_ = true;
-    SoundLost(why.isEmpty() ? QStringLiteral("放音停頓(播放位置 %1 秒沒有前進)").arg(kStallSeconds) : why);
+    SoundLost(why.isEmpty() ? stall : why);
     return;
   }
   // The count of play time ends a part whose end the device missed, but not

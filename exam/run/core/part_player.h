@@ -117,6 +117,9 @@ class PartPlayer {
   void SoundLost(const QString& why);
   void SoundBack(bool heard);
   void NoteUnheard(const QString& file, const QString& why);
+  // Counts a break of the current part (a failure or a stall with the
+  // output answering); true when it is one too many for the part.
+  bool OneBreakTooMany();
   // A part that plays on without its stream moving (a server that hangs).
   bool Stalled();
   void WatchFromNow();
@@ -129,7 +132,7 @@ class PartPlayer {
   bool withoutSound_ = false;
   bool failedForSound_ = false;  // the last failure was the output's
   bool replayDue_ = false;       // the part broke and plays again from its start
-  int breaks_ = 0;               // failures of this part with the output there
+  int breaks_ = 0;               // failures and stalls of this part with the output there
   int breaksOf_ = 0;             // ... the part they count for
   qint64 streamAt_ = -1;         // the device's position at the last report
   float streamMovedAt_ = 0;      // when it last moved on

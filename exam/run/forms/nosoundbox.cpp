@@ -246,20 +246,7 @@ void NoSoundBox::TypeNext() {
     StartTyping(kWaitMs);  // paused: typed once the test goes on
     return;
   }
-  // One key (or commit, or composition), and the releases that came right
-  // after it, as typed: to the box the caret is in, which the key before may
-  // have moved.
-  qint64 last = held_.front().atMs;
-  do {
-    Held h = std::move(held_.front());
-    held_.pop_front();
-    last = h.atMs;
-    QWidget* box = screen.TB.at(std::clamp<int>(screen.CurBox, 0, 正式測驗::kBoxes - 1));
-    typing_ = true;
-    QCoreApplication::sendEvent(box, h.event.get());
-    typing_ = false;
-    if (screen.HandedOver) break;
-  } while (!held_.empty() && !IsPaced(held_.front().event.get()));
+  const qint64 last = TypeOne(screen);
   if (held_.empty()) {
     Watch(false);
     return;
@@ -272,8 +259,34 @@ void NoSoundBox::TypeNext() {
   StartTyping(static_cast<int>(std::clamp<qint64>(held_.front().atMs - last, kMinGapMs, kMaxGapMs)));
 }
 
+qint64 NoSoundBox::TypeOne(正式測驗& screen) {
+  qint64 last = held_.front().atMs;
+  do {
+    Held h = std::move(held_.front());
+    held_.pop_front();
+    last = h.atMs;
+    QWidget* box = screen.TB.at(std::clamp<int>(screen.CurBox, 0, 正式測驗::kBoxes - 1));
+    typing_ = true;
+    QCoreApplication::sendEvent(box, h.event.get());
+    typing_ = false;
+    if (screen.HandedOver) break;
+  } while (!held_.empty() && !IsPaced(held_.front().event.get()));
+  return last;
+}
+
+bool NoSoundBox::TypeBacklog() {
+  if (held_.empty() || !plat::forms::exists<正式測驗>()) return false;
+  replay_->SetEnabled(false);
+  正式測驗& screen = plat::forms::get<正式測驗>();
+  while (!held_.empty() && !screen.HandedOver) TypeOne(screen);
+  if (!held_.empty()) DropHeld(QStringLiteral("測驗已結束"));
+  if (!holding_) Watch(false);
+  return true;
+}
+
 void NoSoundBox::DropHeld(const QString& why) {
-  // Not typed by design (the record is handed over), but never gone unsaid.
+  // Not typed (the screen is gone, or the record handed over already), but
+  // never gone unsaid.
   const int keys = HeldKeys();
   held_.clear();
   replay_->SetEnabled(false);

@@ -29,6 +29,8 @@ class FormTimer;
 
 namespace run {
 
+class 正式測驗;
+
 // The text of the no-sound boxes, at the start and during the test (where
 // the candidate is also told that the clock waits).
 QString NoSoundMessage(const QString& why, bool clockWaits = false);
@@ -57,6 +59,10 @@ class NoSoundBox : public plat::Form {
   bool HoldsTyping() const { return holding_; }
   // Key presses and commits held, not yet typed.
   int HeldKeys() const;
+  // The test ends (time-up or leave): what is still held is typed at once,
+  // in order, before the record is written; the keys came while the clock
+  // waited, so they cost no test time. True when there was any.
+  bool TypeBacklog();
 
  protected:
   void Form_Load() override;
@@ -81,6 +87,10 @@ class NoSoundBox : public plat::Form {
   // The replay's tick: the next held key into the typing box, and the
   // releases right after it; then waits the gap to the next press.
   void TypeNext();
+  // One key (or commit, or composition), and the releases that came right
+  // after it, as typed: to the box the caret is in, which the key before
+  // may have moved. The moment the last of them came.
+  qint64 TypeOne(正式測驗& screen);
   void DropHeld(const QString& why);
 
   bool holding_ = false;

@@ -554,10 +554,13 @@ void 正式測驗::Image2_Click() {
 void 正式測驗::Command1_Click() { OpenVolumeMixer(QStringLiteral("Command1_Click")); }
 
 void 正式測驗::CloseForHandOver() {
-  Parts.ReportUnheard();
-  HandedOver = true;
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);
+  // Keys still held from a time without sound were typed before the pause:
+  // they go in, and are saved, before the record is written.
+  if (TypeHeldKeys()) ScrollLines(0);
+  Parts.ReportUnheard();
+  HandedOver = true;
   EndSoundWait();
   RefreshBoxAccess();
 }
@@ -631,6 +634,9 @@ int 正式測驗::CheckTimeUp() {
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);
   if (StopTime - StartTime < Duration) StopTime = Now();
+  // Keys held while the sound was away came while the clock waited: all of
+  // them go in before the boxes are saved.
+  TypeHeldKeys();
   Parts.ReportUnheard();
   EndSoundWait();
   if (common::Setting701.get() > 0) Mci->command(QStringLiteral("CLOSE"));
@@ -719,6 +725,10 @@ void 正式測驗::EndSoundWait() {
   Parts.EndWait();
   clockHeld_ = false;
   DropNoSoundBox();
+}
+
+bool 正式測驗::TypeHeldKeys() {
+  return plat::forms::exists<NoSoundBox>() && plat::forms::get<NoSoundBox>().TypeBacklog();
 }
 
 void 正式測驗::DropNoSoundBox() {

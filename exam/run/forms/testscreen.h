@@ -194,6 +194,8 @@ class 正式測驗 : public plat::Form {
   // The part waits for the output: the proctor is told.
   void TellNoSound(const QString& why);
   void DropNoSoundBox();
+  // What the no-sound box still holds is typed now; true when it held any.
+  bool TypeHeldKeys();
   // The test ends: no more tries, the box goes.
   void EndSoundWait();
   void HoldClock();

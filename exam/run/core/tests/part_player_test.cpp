@@ -314,6 +314,36 @@ TEST_F(Parts, AStallThatNeverEndsListsThePart) {
   EXPECT_EQ(Summary(), "音效>本次測驗未聽到的段落>第1段(音效伺服器沒有回應) 第2段(未播放) 第3段(未播放)");
 }
 
+// A part whose stream stands still at every play while the output answers:
+// its stalls count as breaks, so it is passed over at the same limit and
+// listed as not heard, and the next parts play. A proctor who chose to go on
+// without sound is not asked again, nor does the clock wait.
+TEST(PartsTable, APartThatStallsAtEveryPlayIsPassedOver) {
+  for (const bool withoutSound : {false, true}) {
+    SCOPED_TRACE(withoutSound ? "WithoutSound" : "ProctorNotAsked");
+    Rig t;
+    plat::FormTimer retry;
+    retry.SetInterval(1000);
+    retry.Tick = [&] {
+      if (t.retrying) t.player.TryAgain();
+    };
+    t.dev.stallFile(t.files[0]);
+    ASSERT_FALSE(t.Begin(withoutSound));
+    ASSERT_TRUE(t.sched.RunUntil([&] { return t.dev.ends.size() == 2; }, 60000)) << t.log.join("\n").toStdString();
+    EXPECT_EQ(t.Starts(), (QList<int>{1, 1, 1, 2, 3}));
+    QList<int> ends;
+    for (const QString& f : t.dev.ends) ends << t.Part(f);
+    EXPECT_EQ(ends, (QList<int>{2, 3}));
+    EXPECT_FALSE(t.player.SoundHeld());
+    EXPECT_FALSE(t.retrying);
+    EXPECT_EQ(t.player.WithoutSound(), withoutSound);
+    // Told (and the clock held) at the stalls before the last, or never.
+    EXPECT_EQ(t.screen.filter("tell").size(), withoutSound ? 0 : 2) << t.screen.join(" | ").toStdString();
+    EXPECT_EQ(t.screen.count("hold"), withoutSound ? 0 : 2);
+    EXPECT_EQ(t.Summary(), "音效>本次測驗未聽到的段落>第1段(放音停頓(播放位置 2 秒沒有前進))");
+  }
+}
+
 TEST_F(Parts, APartThatBreaksAtEveryPlayIsTheFilesFault) {
   dev.breakFile(files[1], "無法解碼");
   ASSERT_FALSE(Begin());

@@ -278,15 +278,21 @@ TEST_F(SoundTest, GoingOnWithoutSoundThePartStillPlaysOnceTheOutputIsBack) {
   EXPECT_EQ(StartsOf(a).last(), Part(root, 2));
   EXPECT_FALSE(s.SoundHeld());
 
-  // Sound was back: a later loss is told again.
+  // The proctor's choice stands for the rest of the test: a later loss,
+  // with the sound back meanwhile, neither stops the clock nor asks again;
+  // the part still plays once the output is back.
   ASSERT_TRUE(sched.RunUntil([&] { return a.plays.size() == 4; }, 20000));
   a.loseOutput("耳機拔掉了");
-  ASSERT_TRUE(BoxUp());
-  EXPECT_TRUE(plat::forms::get<run::NoSoundBox>().Message->text().contains("耳機拔掉了"));
-  a.restoreOutput();
-  plat::forms::get<run::NoSoundBox>().Retry_Click();  // at once, not at the next second
+  sched.Advance(3000);
   EXPECT_FALSE(BoxUp());
+  EXPECT_FALSE(s.ClockHeld());
+  EXPECT_TRUE(s.Timer1->Enabled());
+  EXPECT_TRUE(s.SoundHeld());
+  a.restoreOutput();
+  sched.Advance(1000);
+  EXPECT_FALSE(s.SoundHeld());
   EXPECT_EQ(StartsOf(a).last(), Part(root, 3));
+  EXPECT_EQ(LogLinesWith("監考人員選擇不放聲音繼續測驗").size(), 1);
 }
 
 TEST_F(SoundTest, AnOutputThatNeverComesBackListsEveryPartNotHeard) {
@@ -710,11 +716,11 @@ TEST_F(HeldKeysTest, SpaceEnterAndEscapeDoNotAnswerTheBox) {
 }
 
 // Keys held when the candidate pauses right after 取消: typed once the test
-// goes on; or, when the candidate leaves instead, never typed after the
-// hand-over, and the error report says so.
+// goes on; or, when the candidate leaves instead, typed before the record is
+// written (they came before the pause), and none is reported dropped.
 class HeldKeysOverAPause : public HeldKeysTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(HeldKeysOverAPause, HeldKeysWaitForAPauseAndAreNotTypedAfterTheHandOver) {
+TEST_P(HeldKeysOverAPause, HeldKeysWaitForAPauseAndReachTheRecordWhenTheCandidateLeaves) {
   const bool leaves = GetParam();
   正式測驗& s = LoseTheServerWhileTyping();
   auto& box = plat::forms::get<run::NoSoundBox>();
@@ -733,18 +739,56 @@ TEST_P(HeldKeysOverAPause, HeldKeysWaitForAPauseAndAreNotTypedAfterTheHandOver) 
   }
   sched.Advance(2000);
   EXPECT_EQ(box.HeldKeys(), 0);
-  EXPECT_EQ(s.TB[0]->text(), leaves ? "abc" : "abcxyz");
-  EXPECT_EQ(RecordLines(s).value(0), leaves ? "abc" : "abcxyz");
-  const QStringList dropped = LogLinesWith("聲音中斷時按下的鍵未打入");
-  if (leaves) {
-    ASSERT_EQ(dropped.size(), 1);
-    EXPECT_TRUE(dropped[0].endsWith(">3")) << dropped[0].toStdString();
-  } else {
-    EXPECT_TRUE(dropped.isEmpty());
-  }
+  EXPECT_EQ(s.TB[0]->text(), "abcxyz");
+  EXPECT_EQ(RecordLines(s).value(0), "abcxyz");
+  EXPECT_TRUE(LogLinesWith("聲音中斷時按下的鍵未打入").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(GoesOnOrLeaves, HeldKeysOverAPause, ::testing::Bool());
+
+// The sound lost 54 s into a one-minute test, 40 keys (an Enter among them)
+// and an input method's composition and commit typed while the box stands,
+// at a pace that takes longer to type again than the 6 s then left: at
+// time-up or when the candidate leaves (right after the box went) the rest
+// is typed into the boxes, in order, before the record is written.
+class HeldKeysAtTheEnd : public HeldKeysTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldKeysAtTheEnd, EveryHeldKeyReachesTheRecord) {
+  const bool leaves = GetParam();
+  LoadText(1, {70000});
+  正式測驗& s = StartScreen();
+  plat::FakeAudioDevice& a = Audio(s);
+  ASSERT_TRUE(sched.RunUntil([&] { return a.plays.size() == 1; }, 5000));
+  Type(Box(s), "abc");
+  ASSERT_TRUE(sched.RunUntil([&] { return s.Elapsed > 54.0f; }, 60000));
+  a.loseOutput("音效伺服器停止了");
+  ASSERT_TRUE(BoxUp());
+  auto& box = plat::forms::get<run::NoSoundBox>();
+  const QString first = "defghijklmnopqrst", second = "uvwxyz0123456789abcdef";
+  TypeAtFocus(first + u'\r' + second, 200);
+  SendInputMethod(QApplication::focusWidget(), QStringLiteral("ㄋㄧ"), {});
+  sched.Advance(200);
+  SendInputMethod(QApplication::focusWidget(), {}, QStringLiteral("你"));
+  EXPECT_EQ(box.HeldKeys(), 41);
+  EXPECT_EQ(s.TB[0]->text(), "abc");
+  a.restoreOutput();
+  ASSERT_TRUE(sched.RunUntil([&] { return !BoxUp(); }, 2000));
+  if (leaves) {
+    sched.Advance(500);
+  } else {
+    ASSERT_TRUE(sched.RunUntil([&] { return s.Elapsed > 59.8f; }, 20000));
+  }
+  EXPECT_GT(box.HeldKeys(), 5);  // still held as the test ends
+  if (leaves) {
+    s.Image2_Click();
+    plat::forms::get<run::是否暫離>().Command1_Click();
+  }
+  EXPECT_EQ(RecordLines(s).mid(0, 2), (QStringList{"abc" + first, second + "你"}));
+  EXPECT_EQ(box.HeldKeys(), 0);
+  EXPECT_TRUE(LogLinesWith("未打入").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeUpOrLeave, HeldKeysAtTheEnd, ::testing::Bool());
 
 // Many keys held at a typist's pace are typed at that pace: the rhythm
 // watch sees them and takes them for typing, not a burst.
