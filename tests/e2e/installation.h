@@ -94,6 +94,8 @@ class Installation {
   // True when the script's log holds the text: ": <step>" is a step taken
   // (a step that waits long is also logged, as "waiting on \"<step>\"").
   bool Logged(const QString& text) const;
+  // The script's log: "<ms since the epoch> <program> <pid> <what>" lines.
+  QStringList LogLines() const;
   // How many lines of the script's log hold the text.
   int CountLogged(const QString& text) const;
   // True when no process of the folder that the log knows is alive.
