@@ -552,8 +552,10 @@ QString NewTestRecordPath(double secondsSinceMidnight) {
 }
 
 void ReleaseTestRecordPath(const QString& path) {
+  // A name of another shape is none of ours.
+  if (!QFileInfo(path).fileName().startsWith(QStringLiteral("~T"))) return;
   QString why;
-  if (!path.isEmpty() && !plat::giveBackEmptyFile(path, &why))
+  if (!plat::giveBackEmptyFile(path, &why))
     Log(QStringLiteral("ReleaseTestRecordPath>") + path + u' ' + why);
 }
 
