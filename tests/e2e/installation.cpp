@@ -77,6 +77,13 @@ QString SkipReason(const QString& folder, int seconds) {
   return QString();
 }
 
+QStringList WrittenRecords(const QString& folder) {
+  QStringList names;
+  for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("~T*")}, QDir::Files, QDir::Name))
+    if (f.size() > 0) names << f.fileName();
+  return names;
+}
+
 Installation::Installation() {
   // The programs name their folder as the system resolves it.
   root_ = QFileInfo(dir_.path()).canonicalFilePath();

@@ -33,6 +33,11 @@ QStringList MissingPrograms(const QString& folder);
 // when they can.
 QString SkipReason(const QString& folder, int seconds);
 
+// The test records written in a temporary folder, in name order: the "~T"
+// files with something in them (a run holds its record's name as an empty
+// file from Start until the record is written).
+QStringList WrittenRecords(const QString& folder);
+
 class Installation {
  public:
   Installation();

@@ -4,7 +4,6 @@
 // keeps a record of its own typing and is scored into files of its own, and
 // no run's record or scores overwrite another's. Real processes, offscreen.
 #include <QDate>
-#include <QDir>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QThread>
@@ -93,7 +92,7 @@ TEST(SameCandidate, StartedTwiceInOneFolderEachRunKeepsItsOwnScores) {
   EXPECT_TRUE(pressed[0] == pressed[1] && pressed[1] == pressed[2]) << inst.Describe().toStdString();
 
   // Three records in TMP, each of its own run.
-  const QStringList records = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files);
+  const QStringList records = WrittenRecords(inst.Tmp());
   EXPECT_EQ(records.size(), 3) << records.join(u' ').toStdString();
 
   // Each run: its report, its score file with its one record, its result

@@ -327,7 +327,7 @@ void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 class SoundBreakTest : public PlaybackTest, public ::testing::WithParamInterface<BreakCase> {
  protected:
   QString RecordPath() const {
-    const QStringList found = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files, QDir::Name);
+    const QStringList found = e2e::WrittenRecords(inst.Tmp());
     return found.isEmpty() ? QString() : inst.Tmp() + found.last();
   }
   void RestartServer() {
