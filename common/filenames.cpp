@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
@@ -16,6 +14,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/prompt.h"
 #include "platform/core/reasons.h"
+#include "platform/core/textfile.h"
 
 namespace common {
 
@@ -89,21 +88,6 @@ QString numbered(const QString& path, int mode, bool* startedOver) {
   }
 }
 
-enum class Claim { Made, Taken, Failed };
-
-// Makes `path` a new empty file. A file, or a link, already at the name is
-// never opened: the name is then taken.
-Claim claimNewFile(const QString& path, QString* why) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    ::close(fd);
-    return Claim::Made;
-  }
-  if (errno == EEXIST) return Claim::Taken;
-  *why = plat::systemReason(errno);
-  return Claim::Failed;
-}
-
 }  // namespace
 
 QString NumberedFileName(const QString& path, int mode) { return numbered(path, mode, nullptr); }
@@ -136,12 +120,12 @@ QString NextResultFileName(QString& name, ResultBase kind) {
     QString why;
     for (int n = startedOver ? 1 : first.right(2).toInt(); n <= 99; ++n) {
       const QString next = first.chopped(2) + twoDigits(n);
-      switch (claimNewFile(next, &why)) {
-        case Claim::Made: return next;
-        case Claim::Failed:
+      switch (plat::makeNewEmptyFile(next, &why)) {
+        case plat::NewName::Made: return next;
+        case plat::NewName::Failed:
           WriteErrorLog(QStringLiteral("NextResultFileName>") + next + u' ' + why);
           return QString();
-        case Claim::Taken:
+        case plat::NewName::Taken:
           // The person chose to overwrite 01 of a full series.
           if (startedOver) return next;
           // Another run took it after the look, or something not a file is
@@ -158,15 +142,10 @@ QString NextResultFileName(QString& name, ResultBase kind) {
 
 void ReleaseResultFileName(const QString& name) {
   const QFileInfo f(name);
-  // Only the empty file NextResultFileName made: scores written there stay,
-  // and a name of another shape is none of ours.
-  if (f.suffix().size() != 3 || seriesNumber(f.fileName(), u'S') < 1 || !f.isFile() || f.isSymLink() ||
-      f.size() != 0)
-    return;
-  QFile file(name);
-  errno = 0;
-  if (!file.remove())
-    WriteErrorLog(QStringLiteral("ReleaseResultFileName>") + name + u' ' + plat::fileReason(file, errno));
+  // A name of another shape is none of ours; scores written there stay.
+  if (f.suffix().size() != 3 || seriesNumber(f.fileName(), u'S') < 1) return;
+  QString why;
+  if (!plat::giveBackEmptyFile(name, &why)) WriteErrorLog(QStringLiteral("ReleaseResultFileName>") + name + u' ' + why);
 }
 
 QList<Volume> MountedVolumes() {

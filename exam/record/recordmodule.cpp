@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "common/accessors.h"
 #include "common/filenames.h"
@@ -24,6 +25,8 @@ namespace rec {
 namespace {
 
 constexpr int kMaxRandomCandidates = 201;
+// Names a new record passes over (one a second) before the start is refused.
+constexpr int kRecordNameTries = 10;
 const QString kNoAudioFile = QStringLiteral("ZZZZZZZZ.ZZZ");
 
 void Log(const QString& text) { common::WriteErrorLog(text); }
@@ -517,8 +520,43 @@ QString NewTestRecordPath(double secondsSinceMidnight) {
   QString folder = plat::TempFolder();
   if (folder.contains(u',')) folder = plat::PrivateTempFolder();
   if (folder.contains(u',')) folder = QStringLiteral("/tmp");
-  return JoinPath(folder, QStringLiteral("~T") + plat::FormatSingle(plat::ToSingle(secondsSinceMidnight), u"000000") +
-                              (ScrambledRecordsOn() ? QStringLiteral(".ttt") : QStringLiteral(".txt")));
+  const bool scrambled = ScrambledRecordsOn();
+  const QString extension = scrambled ? QStringLiteral(".ttt") : QStringLiteral(".txt");
+  auto nameAt = [&](double seconds) {
+    return JoinPath(folder, QStringLiteral("~T") + plat::FormatSingle(plat::ToSingle(seconds), u"000000") + extension);
+  };
+  const double first = plat::FormatSingle(plat::ToSingle(secondsSinceMidnight), u"000000").toDouble();
+  // The name is held from the moment it is chosen: another run starting in
+  // the same second, or whatever another account left in a shared folder,
+  // makes this run take the next second's name instead of losing its record.
+  QString why;
+  for (int n = 0; n < kRecordNameTries; ++n) {
+    const QString path = nameAt(first + n);
+    if (scrambled) {
+      // The plain record is written first under the "X" name beside it.
+      QString plain = path;
+      plain[plain.size() - 2] = u'X';
+      struct stat st {};
+      if (::lstat(QFile::encodeName(plain).constData(), &st) == 0) continue;
+    }
+    switch (plat::makeNewEmptyFile(path, &why)) {
+      case plat::NewName::Made: return path;
+      case plat::NewName::Taken: break;
+      case plat::NewName::Failed:
+        Log(QStringLiteral("NewTestRecordPath>") + path + u' ' + why);
+        return QString();
+    }
+  }
+  Log(QStringLiteral("NewTestRecordPath>號碼都已佔用>") + nameAt(first));
+  return QString();
+}
+
+void ReleaseTestRecordPath(const QString& path) {
+  // A name of another shape is none of ours.
+  if (!QFileInfo(path).fileName().startsWith(QStringLiteral("~T"))) return;
+  QString why;
+  if (!plat::giveBackEmptyFile(path, &why))
+    Log(QStringLiteral("ReleaseTestRecordPath>") + path + u' ' + why);
 }
 
 QString ResultNameBase(const SetupValues& s) {

@@ -129,7 +129,13 @@ TestRecordModule& testRecordModule();
 // as "000000", and ".ttt" when store 181 is 2 or 3, else ".txt". A
 // temporary folder whose path holds a "," (it would split the scorer's
 // command line) is replaced by the account's own (plat::PrivateTempFolder).
+// The name is held as an empty file of the account's; one already taken (by
+// another run or anything else at the name) passes to the next second's.
+// Empty, and logged, when no name can be held.
 QString NewTestRecordPath(double secondsSinceMidnight);
+// Gives back a name NewTestRecordPath held when the start is refused (only
+// while no record has been written there).
+void ReleaseTestRecordPath(const QString& path);
 
 // The base the result name is made from: the name when Setting905 is 1, the
 // identity number when it is 2 (each only when not empty), else Label7's

@@ -38,8 +38,8 @@ namespace setup {
 
 namespace {
 
-// Text of the refusal when no result file can be named (a folder that cannot
-// be made, or all 99 numbers taken and no overwrite).
+// Text of the refusal when no result file or test record can be named (a
+// folder that cannot be made, or every number taken and no overwrite).
 constexpr int kNoResultNameText = 10171;
 // Seconds the countdown waits before the test screen.
 constexpr int kCountdownSeconds = 60;
@@ -249,7 +249,17 @@ bool 輸入資料表面::StartHandOff(int downloadMode) {
   // 14. The test record's path.
   run::處理下& processing = plat::forms::loaded<run::處理下>();
   processing.Timer1->SetEnabled(false);
-  processing.Text1->setText(rec::NewTestRecordPath(plat::clock().SecondsSinceMidnight()));
+  const QString record = rec::NewTestRecordPath(plat::clock().SecondsSinceMidnight());
+  processing.Text1->setText(record);
+  auto refuseUnnamed = [this] {
+    Refuse(kNoResultNameText);
+    setEnabled(true);
+    return false;
+  };
+  if (record.isEmpty()) return refuseUnnamed();
+  // The names are held until the test is under way; a start refused below
+  // gives them back, so that the next Start takes the same ones.
+  auto heldRecord = qScopeGuard([&record] { rec::ReleaseTestRecordPath(record); });
 
   // 15. The result file; without one the run's result would be lost.
   SyncSetupValues();
@@ -258,12 +268,8 @@ bool 輸入資料表面::StartHandOff(int downloadMode) {
   const QString result = NextResultFileName(name, base.kind);
   if (result.isEmpty()) {
     WriteErrorLog(QStringLiteral("無法取得成績檔名>") + name);
-    Refuse(kNoResultNameText);
-    setEnabled(true);
-    return false;
+    return refuseUnnamed();
   }
-  // The name is held until the test is under way; a start refused below
-  // gives it back, so that the next Start takes the same number.
   auto held = qScopeGuard([&result] { ReleaseResultFileName(result); });
   processing.Text2->setText(result);
   WriteErrorLog(QStringLiteral(">") + result);
@@ -288,6 +294,7 @@ bool 輸入資料表面::StartHandOff(int downloadMode) {
   // come behind it too, as one fetched at Start or at the first activation.
   if (Setting701.get() > 0) FetchPartsOf(testFile, this);
   held.dismiss();
+  heldRecord.dismiss();
   setEnabled(false);
   Hide();
   MarkTestUnderWay();

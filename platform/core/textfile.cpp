@@ -162,6 +162,28 @@ bool writeWorkFile(const QString& path, const QByteArray& bytes, QString* why) {
   return ok;
 }
 
+NewName makeNewEmptyFile(const QString& path, QString* why) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    ::close(fd);
+    return NewName::Made;
+  }
+  const int error = errno;
+  if (error == EEXIST) return NewName::Taken;
+  failed(why, systemReason(error), error);
+  return NewName::Failed;
+}
+
+bool giveBackEmptyFile(const QString& path, QString* why) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::geteuid())
+    return true;
+  if (::unlink(name.constData()) == 0 || errno == ENOENT) return true;
+  const int error = errno;
+  return failed(why, systemReason(error), error);
+}
+
 bool writeWorkLines(const QString& path, const QStringList& lines, QString* why) {
   return writeWorkFile(path, linesBytes(lines), why);
 }

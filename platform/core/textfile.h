@@ -37,6 +37,18 @@ bool writeBytesAtomic(const QString& path, const QByteArray& bytes, QString* why
 bool writeWorkFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 bool writeWorkLines(const QString& path, const QStringList& lines, QString* why = nullptr);
 
+// Holding a name in a shared folder from the moment it is chosen, so that
+// another run choosing at the same time takes another one.
+enum class NewName { Made, Taken, Failed };
+// Makes `path` a new empty file of this account's. Whatever is already at
+// the name (a file, a link, a folder) is never opened: the name is Taken.
+// Failed gives the system's reason in `why`.
+NewName makeNewEmptyFile(const QString& path, QString* why = nullptr);
+// Gives back a name makeNewEmptyFile held: removed only while it is still an
+// empty regular file of this account's (anything written there since, or put
+// in its place, stays). False with the reason when it could not be removed.
+bool giveBackEmptyFile(const QString& path, QString* why = nullptr);
+
 // Appends one line + CRLF in a single write (the log files).
 bool appendTextLine(const QString& path, const QString& line, QString* why = nullptr,
                     QString* unlocked = nullptr, std::chrono::milliseconds wait = kFileLockWait);

@@ -123,14 +123,20 @@ void 輸入資料::ListStoredRecords() {
   // The temporary folder first; else the program folder's own records,
   // of which only the first is listed. A temporary folder that is not the
   // account's is not used: what lies there may be another account's.
+  // An empty one is no record: the name a test still under way holds.
+  auto records = [](const QString& folder) {
+    QStringList names = plat::FindFiles(folder, QString::fromLatin1(kRecordPattern));
+    names.removeIf([&folder](const QString& name) { return QFileInfo(folder + u'/' + name).size() == 0; });
+    return names;
+  };
   const QString temp = plat::TempFolder();
   QStringList names;
-  if (plat::TempFolderFault().isEmpty()) names = plat::FindFiles(temp, QString::fromLatin1(kRecordPattern));
+  if (plat::TempFolderFault().isEmpty()) names = records(temp);
   QString folder = temp;
   if (names.isEmpty()) {
     folder = common::ProgramFolder.get();
     if (folder.endsWith(u'/')) folder.chop(1);
-    names = plat::FindFiles(folder, QString::fromLatin1(kRecordPattern)).mid(0, 1);
+    names = records(folder).mid(0, 1);
   }
   if (names.isEmpty()) {
     TFILE->clear();

@@ -52,7 +52,7 @@ TEST_F(RecordBoxTest, TheBoxWaitsInFrontUntilTheRecordIsWritten) {
   const QList<quint64> stack = desk.Stacking();
   for (quint64 below : WindowIds(QStringLiteral("處理下")))
     if (stack.contains(below)) EXPECT_LT(stack.indexOf(below), stack.indexOf(WindowId(kBox))) << DescribeStacking().toStdString();
-  EXPECT_TRUE(QDir(tmp.Path()).entryList({QStringLiteral("~T*")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(e2e::WrittenRecords(tmp.Path()).isEmpty());
 
   desk.CloseByWindowManager(WindowId(kBox));
   QThread::msleep(500);
@@ -64,7 +64,7 @@ TEST_F(RecordBoxTest, TheBoxWaitsInFrontUntilTheRecordIsWritten) {
   rec::TestRecordContent rc;
   ASSERT_TRUE(WaitFor(
       [&] {
-        records = QDir(tmp.Path()).entryList({QStringLiteral("~T*.txt")}, QDir::Files);
+        records = e2e::WrittenRecords(tmp.Path());
         return records.size() == 1 && rec::ReadTestRecordFile(tmp.Path() + u'/' + records[0], rc);
       },
       10000))

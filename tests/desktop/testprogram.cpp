@@ -152,7 +152,7 @@ QString TestProgramTest::WhyNotInFront(const QString& name) const {
 }
 
 QString TestProgramTest::RecordPath() const {
-  const QStringList found = QDir(inst.Tmp()).entryList({QStringLiteral("~T*")}, QDir::Files, QDir::Name);
+  const QStringList found = e2e::WrittenRecords(inst.Tmp());
   return found.isEmpty() ? QString() : inst.Tmp() + found.last();
 }
 

@@ -93,7 +93,7 @@ TEST(FullDisk, ARecordTheFullTemporaryFolderRefusedIsWrittenWholeOnceFreedAndSco
   ASSERT_TRUE(tmp.Fill());
   ASSERT_TRUE(stage("the box at time-up", [&] { return inst.Logged(QStringLiteral(": wait MessageBox/Choice0")); }));
   // Nothing was counted as written: no record, no scorer, no "saved".
-  EXPECT_TRUE(QDir(tmp.Path()).entryList({QStringLiteral("~T*")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(WrittenRecords(tmp.Path()).isEmpty());
   EXPECT_EQ(inst.CountStarts(QStringLiteral("score")), 0);
   const QString folder = inst.Folder();
   EXPECT_FALSE(ReportText(folder).contains(QStringLiteral("儲存所有資料")));

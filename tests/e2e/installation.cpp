@@ -77,6 +77,13 @@ QString SkipReason(const QString& folder, int seconds) {
   return QString();
 }
 
+QStringList WrittenRecords(const QString& folder) {
+  QStringList names;
+  for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("~T*")}, QDir::Files, QDir::Name))
+    if (f.size() > 0) names << f.fileName();
+  return names;
+}
+
 Installation::Installation() {
   // The programs name their folder as the system resolves it.
   root_ = QFileInfo(dir_.path()).canonicalFilePath();
@@ -214,11 +221,15 @@ qint64 Installation::StartedPid() const {
   return !started_.empty() && started_.back()->state() != QProcess::NotRunning ? started_.back()->processId() : 0;
 }
 
+QStringList Installation::LogLines() const {
+  QFile f(script_ + QStringLiteral(".log"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).split(u'\n');
+}
+
 QList<Installation::Started> Installation::Starts() const {
   QList<Started> out;
-  QFile f(script_ + QStringLiteral(".log"));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+  for (const QString& line : LogLines()) {
     const QStringList p = line.split(u' ');
     if (p.size() >= 4 && p[3] == QStringLiteral("start")) out.append({p[1], p[2].toLongLong()});
   }
@@ -231,10 +242,8 @@ bool Installation::Logged(const QString& text) const {
 }
 
 int Installation::CountLogged(const QString& text) const {
-  QFile f(script_ + QStringLiteral(".log"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
   int n = 0;
-  for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) n += line.contains(text);
+  for (const QString& line : LogLines()) n += line.contains(text);
   return n;
 }
 

@@ -33,6 +33,11 @@ QStringList MissingPrograms(const QString& folder);
 // when they can.
 QString SkipReason(const QString& folder, int seconds);
 
+// The test records written in a temporary folder, in name order: the "~T"
+// files with something in them (a run holds its record's name as an empty
+// file from Start until the record is written).
+QStringList WrittenRecords(const QString& folder);
+
 class Installation {
  public:
   Installation();
@@ -94,6 +99,8 @@ class Installation {
   // True when the script's log holds the text: ": <step>" is a step taken
   // (a step that waits long is also logged, as "waiting on \"<step>\"").
   bool Logged(const QString& text) const;
+  // The script's log: "<ms since the epoch> <program> <pid> <what>" lines.
+  QStringList LogLines() const;
   // How many lines of the script's log hold the text.
   int CountLogged(const QString& text) const;
   // True when no process of the folder that the log knows is alive.

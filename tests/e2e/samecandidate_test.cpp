@@ -1,12 +1,14 @@
 // Two copies of the test program started for the same candidate in one
 // folder (a launcher double-clicked), and a third for another candidate, all
-// three tests under way at once: each run is scored into files of its own,
-// and no run's scores overwrite another's. Real processes, offscreen.
+// three pressing Start in the same second and under way at once: each run
+// keeps a record of its own typing and is scored into files of its own, and
+// no run's record or scores overwrite another's. Real processes, offscreen.
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "platform/core/codec.h"
 #include "platform/core/textfile.h"
@@ -19,11 +21,12 @@ const QString kLine1 = QStringLiteral("　清晨的公園裡，空氣格外清�
 const QString kLine2 = QStringLiteral("許多老人在樹下打太極拳，動作緩慢而有力。");
 
 // Each run types its own lines (so its score tells it apart) and leaves the
-// scorer's sheet.
-QString Script(const QList<QStringList>& runs) {
+// scorer's sheet. Every run presses Start once `gate` is there.
+QString Script(const QList<QStringList>& runs, const QString& gate) {
   QString s;
   for (const QStringList& lines : runs) {
-    s += QStringLiteral("[Tavrel]\nclick 輸入資料表面/Command1\nwait 正式測驗\nclick 正式測驗/MMControl1/Play\n");
+    s += QStringLiteral("[Tavrel]\nwait 輸入資料表面/Command1\nuntil ") + gate +
+         QStringLiteral("\nclick 輸入資料表面/Command1\nwait 正式測驗\nclick 正式測驗/MMControl1/Play\n");
     for (const QString& l : lines) s += QStringLiteral("type ") + l + QStringLiteral("\nkey Return\n");
   }
   for (qsizetype i = 0; i < runs.size(); ++i) s += QStringLiteral("[score]\nclick 成績單/Command3\n");
@@ -55,7 +58,8 @@ TEST(SameCandidate, StartedTwiceInOneFolderEachRunKeepsItsOwnScores) {
       &error))
       << error.toStdString();
   // Runs 1 and 2: the same candidate; run 3: another one.
-  inst.WriteScript(Script({{kLine1}, {kLine1, kLine2}, {kLine1}}));
+  const QString gate = inst.Folder() + QStringLiteral("start-now");
+  inst.WriteScript(Script({{kLine1}, {kLine1, kLine2}, {kLine1}}, gate));
   const QStringList particulars = {QStringLiteral("王小明,A123456789,1990/5/3"),
                                    QStringLiteral("王小明,A123456789,1990/5/3"),
                                    QStringLiteral("李大同,B223456789,1991/6/4")};
@@ -66,28 +70,40 @@ TEST(SameCandidate, StartedTwiceInOneFolderEachRunKeepsItsOwnScores) {
                                      : ::testing::AssertionFailure() << "stuck before: " << what << "\n"
                                                                      << inst.Describe().toStdString();
   };
-  // One after the other, each on its test screen (its names chosen) before
-  // the next starts; all three before the first is scored.
+  // All three on their set-up screens, then Start pressed together early in
+  // a second (the records in TMP are named by the second, rounded).
   for (int run = 0; run < 3; ++run) {
     ASSERT_TRUE(inst.Start(QStringLiteral("Tavrel"), {particulars[run]}, deadline + 15000, &error))
         << error.toStdString();
-    ASSERT_TRUE(stage("a test screen", [&] { return inst.CountLogged(QStringLiteral(": wait 正式測驗")) > run; }));
-    QThread::msleep(1100);  // the records in TMP are named by the second
+    ASSERT_TRUE(stage("a set-up screen", [&] { return inst.CountLogged(QStringLiteral(": wait 輸入資料表面")) > run; }));
   }
+  while (QDateTime::currentMSecsSinceEpoch() % 1000 > 50) QThread::msleep(5);
+  ASSERT_TRUE(plat::writeBytesAtomic(gate, ""));
+  ASSERT_TRUE(stage("three test screens", [&] { return inst.CountLogged(QStringLiteral(": wait 正式測驗")) >= 3; }));
   EXPECT_EQ(inst.CountStarts(QStringLiteral("score")), 0);
   ASSERT_TRUE(stage("three scorers", [&] { return inst.CountStarts(QStringLiteral("score")) >= 3; }));
   ASSERT_TRUE(stage("every program ended by its own exit", [&] { return inst.AllEnded(); }));
 
-  // Each run: its report, its score file with its one record, its result line.
+  // The three presses fell in one second, or this test tried nothing.
+  QList<qint64> pressed;
+  for (const QString& l : inst.LogLines())
+    if (l.endsWith(QStringLiteral(": click 輸入資料表面/Command1"))) pressed << (l.section(u' ', 0, 0).toLongLong() + 500) / 1000;
+  ASSERT_EQ(pressed.size(), 3);
+  EXPECT_TRUE(pressed[0] == pressed[1] && pressed[1] == pressed[2]) << inst.Describe().toStdString();
+
+  // Three records in TMP, each of its own run.
+  const QStringList records = WrittenRecords(inst.Tmp());
+  EXPECT_EQ(records.size(), 3) << records.join(u' ').toStdString();
+
+  // Each run: its report, its score file with its one record, its result
+  // line. Which of the candidate's two runs took S01 is the order of the
+  // presses; each keeps the score of its own typing.
   const QString folder = inst.Folder();
   const QString date = QDate::currentDate().toString(QStringLiteral("MMdd"));
-  struct Expected {
-    const char* files;  // <identity>.S<nn>
-    float correct;
-  } const want[3] = {{"A123456789.S01", 14}, {"A123456789.S02", 34}, {"B223456789.S01", 14}};
-  for (const Expected& e : want) {
-    SCOPED_TRACE(e.files);
-    const QString answer = folder + QString::fromUtf8(e.files);
+  QList<float> got;
+  for (const char* files : {"A123456789.S01", "A123456789.S02", "B223456789.S01"}) {
+    SCOPED_TRACE(files);
+    const QString answer = folder + QString::fromUtf8(files);
     const QString number = answer.right(2);
     EXPECT_GT(QFileInfo(answer).size(), 0);  // the printed report
     QList<ScoreRecord> rs;
@@ -95,11 +111,15 @@ TEST(SameCandidate, StartedTwiceInOneFolderEachRunKeepsItsOwnScores) {
     ASSERT_EQ(rs.size(), 1) << inst.Describe().toStdString();
     EXPECT_EQ(rs[0].testNumber, 1);
     EXPECT_EQ(rs[0].answerFile, answer);
-    EXPECT_FLOAT_EQ(rs[0].results[0], e.correct);
     const QStringList f = ReadResultFields(answer.chopped(4) + u'_' + date + QStringLiteral("01") + number + ".Sco");
     ASSERT_EQ(f.size(), 24);
-    EXPECT_FLOAT_EQ(f[19].toFloat(), e.correct);
+    EXPECT_FLOAT_EQ(f[19].toFloat(), rs[0].results[0]);
+    got << rs[0].results[0];
   }
+  ASSERT_EQ(got.size(), 3);
+  EXPECT_EQ(std::min(got[0], got[1]), 14);
+  EXPECT_EQ(std::max(got[0], got[1]), 34);
+  EXPECT_EQ(got[2], 14);
   EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("A123456789.S03")));
   EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("B223456789.S02")));
 

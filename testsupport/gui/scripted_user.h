@@ -14,6 +14,7 @@
 //                     characters as an input method's commit
 //   key <name>        one key (QKeySequence name: Return, PageDown, F11 ...)
 //   sleep <ms>
+//   until <file>      until the file exists (programs take a step together)
 // A path is a window's objectName, then "/" and descendants' objectNames (a
 // button may also be named by its text): 正式測驗/MMControl1/Play.
 // Every start and step is appended to "<script>.log" with the time and the
@@ -224,6 +225,8 @@ class ScriptedUser {
       }
     } else if (verb == QStringLiteral("sleep")) {
       if (QDateTime::currentMSecsSinceEpoch() - waitingSince_ < arg.toLongLong()) return;
+    } else if (verb == QStringLiteral("until")) {
+      if (!QFile::exists(arg)) return Stalled(step);
     } else {
       Log(QStringLiteral("unknown step: ") + step);
     }

@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "common/accessors.h"
 #include "common/scramble.h"
@@ -465,9 +468,9 @@ TEST_F(RecordModule, LinksPlantedAtTheRecordsNamesAreNeverWrittenThrough) {
     SetupValues s;
     ProcessingNames n;
     GoldenRun(s, n);
-    n.recordPath = NewTestRecordPath(45310.2);
+    // A link that came after the name was chosen (a held name is passed over).
     const QString link = folder + "tmp/" + c.linked;
-    ASSERT_EQ(n.recordPath, link);
+    n.recordPath = c.s181[0] == '0' ? link : folder + "tmp/~T045310.ttt";
     ASSERT_EQ(::symlink(QFile::encodeName(essay).constData(), QFile::encodeName(link).constData()), 0);
     if (c.handedOver) {
       EXPECT_EQ(m.FinishAndHandOff(n, s), folder + "tmp/" + c.handedOver);
@@ -635,8 +638,12 @@ TEST_F(RecordModule, RecordPathAndResultNameBase) {
   EXPECT_EQ(NewTestRecordPath(3600.4), folder + "tmp/~T003600.ttt");
   // A "," in TMP would split the scorer's command line.
   qputenv("TMP", (folder + "a,b").toUtf8());
-  EXPECT_FALSE(NewTestRecordPath(1).contains(u','));
-  EXPECT_TRUE(NewTestRecordPath(1).endsWith("/~T000001.ttt"));
+  QDir().mkpath(folder + "system");
+  plat::SetSystemTempFolder(folder + "system");
+  const QString own = NewTestRecordPath(1);
+  plat::SetSystemTempFolder(QString());
+  EXPECT_FALSE(own.contains(u','));
+  EXPECT_TRUE(own.endsWith("/~T000001.ttt")) << own.toStdString();
 
   SetupValues s;
   s.name = U("王,小/明");
@@ -651,6 +658,97 @@ TEST_F(RecordModule, RecordPathAndResultNameBase) {
   common::Setting905.set(0);
   s.identity = "A1";
   EXPECT_EQ(ResultNameBase(s), "T0001");
+}
+
+// The record's name is held from the moment it is chosen: a second run
+// starting in the same second, or whatever is already at a name, makes the
+// run take the next second's name; nothing found there is opened or changed.
+TEST_F(RecordModule, ARecordNameIsHeldAndATakenOnePassesToTheNextSecond) {
+  const QString tmp = folder + "tmp/";
+  const QString essay = folder + "essay.txt";
+  ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);  // the room's shared TMP
+  auto link = [](const QString& to, const QString& at) {
+    ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0);
+  };
+  auto heldAndOurs = [](const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+           st.st_uid == ::geteuid();
+  };
+  struct Case {
+    const char* what;
+    const char* s181;
+    std::function<void(const QString&)> take;  // puts something at the first name
+    const char* taken;
+    const char* got;
+  };
+  const QList<Case> cases = {
+      {"nothing there", "0", nullptr, "~T045310.txt", "~T045310.txt"},
+      {"another run's record", "0", [](const QString& p) { Put(p, "typed\r\n"); }, "~T045310.txt", "~T045311.txt"},
+      {"a link to the candidate's file", "0", [&](const QString& p) { link(essay, p); }, "~T045310.txt",
+       "~T045311.txt"},
+      {"a link to nowhere", "0", [&](const QString& p) { link(folder + "new.txt", p); }, "~T045310.txt",
+       "~T045311.txt"},
+      {"a folder", "0", [](const QString& p) { QDir().mkpath(p); }, "~T045310.txt", "~T045311.txt"},
+      {"the scrambled name", "2", [](const QString& p) { Put(p, "x"); }, "~T045310.ttt", "~T045311.ttt"},
+      {"the plain name the scrambled record goes through", "2", [&](const QString& p) { link(essay, p); },
+       "~T045310.tXt", "~T045311.ttt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(essay, "mine\r\n");
+    common::SystemIniValue(181, c.s181);
+    if (c.take) c.take(tmp + c.taken);
+    const QString got = NewTestRecordPath(45310.2);
+    EXPECT_EQ(got, tmp + c.got);
+    EXPECT_TRUE(heldAndOurs(got));
+    EXPECT_EQ(Bytes(essay), QByteArray("mine\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "new.txt"));
+    // Two runs pressing Start in the same second: each has its own name.
+    const QString second = NewTestRecordPath(45310.4);
+    EXPECT_NE(second, got);
+    EXPECT_TRUE(heldAndOurs(second));
+    QDir(tmp).removeRecursively();
+    QDir().mkpath(tmp);
+  }
+
+  // A start refused gives the held name back; a record written there, or
+  // anything put in its place, stays.
+  common::SystemIniValue(181, "0");
+  const QString held = NewTestRecordPath(100);
+  ReleaseTestRecordPath(held);
+  EXPECT_FALSE(QFileInfo::exists(held));
+  const QString written = NewTestRecordPath(100);
+  Put(written, "typed\r\n");
+  ReleaseTestRecordPath(written);
+  EXPECT_EQ(Bytes(written), QByteArray("typed\r\n"));
+  QFile::remove(written);
+  link(essay, written);
+  ReleaseTestRecordPath(written);
+  EXPECT_TRUE(QFileInfo(written).isSymLink());
+
+  // The writer replaces the held (empty) file with the whole record.
+  SetupValues s;
+  ProcessingNames n;
+  GoldenRun(s, n);
+  n.recordPath = NewTestRecordPath(45310.2);
+  ASSERT_TRUE(heldAndOurs(n.recordPath));
+  EXPECT_EQ(m.FinishAndHandOff(n, s), n.recordPath);
+  TestRecordContent rc;
+  ASSERT_TRUE(ReadTestRecordFile(n.recordPath, rc));
+  EXPECT_EQ(rc.Value(RecordKey::USERFILE), n.recordPath);
+  EXPECT_EQ(rc.typedLines.size(), 3);
+
+  // No name can be held: every one of the next seconds' taken, or a folder
+  // that takes no file. The start is refused on an empty name, and the log
+  // says why.
+  for (int i = 0; i < 10; ++i) Put(tmp + QStringLiteral("~T%1.txt").arg(200 + i, 6, 10, QLatin1Char('0')), "x");
+  EXPECT_TRUE(NewTestRecordPath(200).isEmpty());
+  EXPECT_TRUE(Log().contains(U("NewTestRecordPath>號碼都已佔用>") + tmp + "~T000200.txt")) << Log().toStdString();
+  EXPECT_EQ(NewTestRecordPath(201), tmp + "~T000210.txt");
+  qputenv("TMP", (folder + "gone").toUtf8());
+  EXPECT_TRUE(NewTestRecordPath(300).isEmpty());
+  EXPECT_TRUE(Log().contains(U("NewTestRecordPath>") + folder + "gone/~T000300.txt ")) << Log().toStdString();
 }
 
 TEST_F(RecordModule, TheBoxesFollowTheLayoutSettings) {

@@ -581,6 +581,8 @@ bool 正式測驗::ClockWentBack(bool strict, bool diagnostic) {
                         StrSingle(Elapsed));
   if (diagnostic) ShowMessage(StrSingle(now) + u' ' + StrSingle(StartTime) + u' ' + StrSingle(Elapsed));
   ShowMessage(StoreText(10218));
+  // No record comes: the name held for it at the start is given back.
+  if (plat::forms::exists<處理下>()) rec::ReleaseTestRecordPath(plat::forms::get<處理下>().Text1->text());
   plat::app().EndProgram(0);
   return true;
 }

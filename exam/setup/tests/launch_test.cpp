@@ -2,6 +2,8 @@
 // names, the test text and the hand-over to the test run.
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
 
@@ -101,6 +103,7 @@ TEST_F(LaunchTest, RecordExtensionAndResultNameBySettings) {
     EXPECT_TRUE(result.startsWith(root)) << result.toStdString();
     EXPECT_FALSE(result.mid(root.size()).contains(u'/')) << result.toStdString();
     plat::FormRegistry::DestroyAll();
+    QFile::remove(root + c.record);  // held by the run this case started
   }
 }
 
@@ -222,6 +225,28 @@ TEST_F(LaunchTest, NoResultNameNoStart) {
   s.Command1_Click();
   ExpectRefused(s, T(10171));
   EXPECT_TRUE(Processing().Text2->text().isEmpty());
+  // The record's name, held before, is given back.
+  EXPECT_EQ(Processing().Text1->text(), root + "tmp/~T032400.ttt");
+  EXPECT_FALSE(QFileInfo::exists(root + "tmp/~T032400.ttt"));
+}
+
+// Every record name of the next seconds is taken in the temporary folder
+// (left there by other accounts): the start is refused as for a result
+// name, and no result name is held for it.
+TEST_F(LaunchTest, NoRecordNameNoStart) {
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("tmp/~T%1.ttt").arg(32400 + i, 6, 10, QLatin1Char('0'))));
+  auto& s = Screen();
+  s.Command1_Click();
+  ExpectRefused(s, T(10171));
+  EXPECT_TRUE(Processing().Text1->text().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(root + "A123456789.S01"));
+  // One name free again: the start goes on under it.
+  ASSERT_TRUE(QDir().rmdir(root + "tmp/~T032405.ttt"));
+  prompt.calls.clear();
+  s.Command1_Click();
+  ASSERT_TRUE(HandedOver()) << LastMessage().toStdString();
+  EXPECT_EQ(Processing().Text1->text(), root + "tmp/~T032405.ttt");
 }
 
 TEST_F(LaunchTest, AFolderTheRunCannotUseIsSaidAtStartUpAndNoTestStarts) {
@@ -583,6 +608,8 @@ TEST_F(DownloadLaunchTest, TheCountdownCountsTowardsMidnight) {
   // The start refused after its result name was chosen gives the name back:
   // the start that goes on takes the same number.
   EXPECT_FALSE(QFileInfo::exists(root + "A123456789.S01"));
+  EXPECT_EQ(Processing().Text1->text(), root + "tmp/~T085760.ttt");
+  EXPECT_FALSE(QFileInfo::exists(root + "tmp/~T085760.ttt"));
   At(23, 40, 0);
   s.Command1_Click();
   EXPECT_TRUE(plat::forms::get<run::FrmToWait>().isVisible()) << LastMessage().toStdString();

@@ -117,6 +117,8 @@ TEST_F(Entry, WithoutArgumentsAndTheNoticeOffTheStoredRecordsAreListed) {
   const QString second = WriteRecord(QStringLiteral("~T050000.txt"), 2);
   const QString first = WriteRecord(QStringLiteral("~T040000.txt"), 1);
   Touch(temp.filePath("~Tnot-a-record.dat"));
+  // The name a test still under way holds (empty until its end).
+  ASSERT_TRUE(plat::writeBytesAtomic(temp.filePath("~T030000.txt"), ""));
   輸入資料& f = Start(QString());
   EXPECT_TRUE(prompt.calls.isEmpty());
   EXPECT_TRUE(f.isEnabled());

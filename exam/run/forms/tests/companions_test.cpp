@@ -57,7 +57,7 @@ TEST_F(ProcessingTest, WritesOnceStartsTheScorerAndEnds) {
   p.Show();
   sched.Advance(21 * 300);
   EXPECT_EQ(p.Counter, 21);
-  EXPECT_FALSE(QFileInfo::exists(recordPath));
+  EXPECT_EQ(QFileInfo(recordPath).size(), 0);  // held since the start, not written yet
   EXPECT_EQ(p.Label1->text(), "處理中");
   sched.Advance(300);  // tick 22: the hand-over
   EXPECT_EQ(p.Counter, 40);
