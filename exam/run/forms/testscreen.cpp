@@ -11,6 +11,7 @@
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
+#include "common/filenames.h"
 #include "common/gui/formtext.h"
 #include "common/hotkeys.h"
 #include "platform/core/compat.h"
@@ -581,8 +582,12 @@ bool 正式測驗::ClockWentBack(bool strict, bool diagnostic) {
                         StrSingle(Elapsed));
   if (diagnostic) ShowMessage(StrSingle(now) + u' ' + StrSingle(StartTime) + u' ' + StrSingle(Elapsed));
   ShowMessage(StoreText(10218));
-  // No record comes: the name held for it at the start is given back.
-  if (plat::forms::exists<處理下>()) rec::ReleaseTestRecordPath(plat::forms::get<處理下>().Text1->text());
+  // No record comes and nothing is scored: the names held for them at the
+  // start are given back.
+  if (plat::forms::exists<處理下>()) {
+    rec::ReleaseTestRecordPath(plat::forms::get<處理下>().Text1->text());
+    common::ReleaseResultFileName(plat::forms::get<處理下>().Text2->text());
+  }
   plat::app().EndProgram(0);
   return true;
 }

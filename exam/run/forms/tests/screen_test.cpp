@@ -513,6 +513,9 @@ TEST_F(ClockTest, AClockGoneBackEndsWithoutARecord) {
   common::Setting705.set(0);
   LoadText(0);
   正式測驗& s = StartScreen();
+  // The result name as the set-up screen holds it: an empty file.
+  const QString result = plat::forms::get<run::處理下>().Text2->text();
+  ASSERT_TRUE(plat::writeBytesAtomic(result, ""));
   for (int k = 0; k < 50; ++k) {
     mc.Advance(0.1);
     sched.Advance(100);
@@ -526,6 +529,7 @@ TEST_F(ClockTest, AClockGoneBackEndsWithoutARecord) {
   sched.Advance(20000);
   EXPECT_TRUE(launcher.calls.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(recordPath));
+  EXPECT_FALSE(QFileInfo::exists(result)) << "nothing is scored: the held result name is given back";
 }
 
 TEST_F(ClockTest, ATestAcrossMidnightRunsOn) {
