@@ -1,5 +1,7 @@
 #include "platform/media/audio_device.h"
 
+#include <algorithm>
+
 #include "platform/gui/formtimer.h"
 
 namespace plat {
@@ -16,6 +18,11 @@ AudioDevice::~AudioDevice() = default;
 bool AudioDevice::command(const QString& cmd) {
   commandIssued(cmd);
   const QString c = cmd.trimmed().toUpper();
+  // A stream from its start: a backend plays a broken one again from there.
+  if (c == u"OPEN" || c == u"CLOSE" || c == u"PREV" || (c == u"PLAY" && broke_)) {
+    reached_ = 0;
+    broke_ = false;
+  }
   if (c == u"OPEN") {
     if (isOpen()) {
       doClose();
@@ -49,6 +56,7 @@ bool AudioDevice::command(const QString& cmd) {
   }
   if (c == u"PAUSE") {
     if (mode_ != kModePlaying) return mode_ == kModePaused;
+    position();  // where it stands, as the continue may misread it
     doPause();
     setMode(kModePaused);
     return true;
@@ -74,7 +82,13 @@ qint64 AudioDevice::length() const {
   return len < 0 ? kLengthUnknown : len;
 }
 
-qint64 AudioDevice::position() const { return isOpen() ? backendPosition() : 0; }
+qint64 AudioDevice::position() const {
+  if (!isOpen()) return 0;
+  // A sink continued within its last moments may read its position as 0
+  // and stand there: the stream has not gone back, only the reading has.
+  reached_ = std::max(reached_, backendPosition());
+  return reached_;
+}
 
 void AudioDevice::setUpdateInterval(int ms) {
   updateInterval_ = ms < 0 ? 0 : ms;
@@ -115,6 +129,7 @@ void AudioDevice::endReached() {
 
 void AudioDevice::failed(const QString& why) {
   lastError_ = why;
+  broke_ = true;
   if (mode_ == kModePlaying || mode_ == kModePaused) setMode(kModeStopped);
   emit failure(why);
 }

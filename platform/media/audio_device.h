@@ -46,7 +46,9 @@ class AudioDevice : public QObject {
 
   int mode() const;
   qint64 length() const;    // 0 when nothing is open
-  qint64 position() const;  // 0 when nothing is open
+  // 0 when nothing is open. Never behind where the stream last stood unless
+  // it was opened, rewound, or broke and played again since.
+  qint64 position() const;
 
   // Milliseconds between statusUpdate() reports; 0 stops them. Reports come
   // while a file is open, whatever the play state.
@@ -113,6 +115,8 @@ class AudioDevice : public QObject {
   bool notify_ = false;
   int timeFormat_ = 0;
   QString lastError_;
+  mutable qint64 reached_ = 0;  // the furthest position read since the stream began
+  bool broke_ = false;          // failed since: the next play starts it over
   std::unique_ptr<FormTimer> statusTimer_;
 };
 

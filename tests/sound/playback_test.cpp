@@ -60,6 +60,8 @@ class PlaybackTest : public TestProgramTest {
                                                     QString::fromUtf8(info->name()).replace(u'/', u'_'));
       if (rec.Save(raw)) std::cout << "the recording (s16le mono 16000 Hz): " << raw.toStdString() << "\n";
       if (sound()) std::cout << "sound server: " << sound()->Log().right(1500).toStdString() << "\n";
+      // What the program itself noted (a stall, a lost server, a part passed over).
+      std::cout << "the program's error report:\n" << ErrorReport().right(3000).toStdString() << "\n";
     }
     rec.Stop();
     TestProgramTest::TearDown();

@@ -42,6 +42,8 @@ void FakeAudioDevice::refuseFile(const QString& name, const QString& why) { refu
 
 void FakeAudioDevice::stallFile(const QString& name) { stalling_.insert(Key(name)); }
 
+void FakeAudioDevice::misreadEndAfterAPause(const QString& name) { misreadEnd_.insert(Key(name)); }
+
 void FakeAudioDevice::loseOutput(const QString& why) {
   noOutput = why;
   outputLost_ = true;
@@ -110,7 +112,7 @@ bool FakeAudioDevice::doOpen(const QString& path) {
     return false;
   }
   current_ = Key(path);
-  startsOver_ = stalled_ = false;
+  startsOver_ = stalled_ = readsZero_ = false;
   failsAtPlay_.clear();
   openedAt_ = now();
   base_ = 0;
@@ -133,7 +135,7 @@ bool FakeAudioDevice::doOpen(const QString& path) {
 }
 
 void FakeAudioDevice::doClose() {
-  stalled_ = false;
+  stalled_ = readsZero_ = false;
   endTimer_->SetEnabled(false);
   current_.clear();
   base_ = 0;
@@ -156,7 +158,8 @@ void FakeAudioDevice::doPlay() {
     return;
   }
   if (std::exchange(startsOver_, false)) base_ = 0;
-  if (hung_ || stalling_.contains(current_)) {
+  readsZero_ = misreadEnd_.contains(current_) && base_ > 0 && e.length - base_ <= 500;
+  if (hung_ || stalling_.contains(current_) || readsZero_) {
     stalled_ = true;  // plays into a server that does not take it
     plays.append({current_, now(), base_, openedAt_});
     return;
@@ -167,14 +170,14 @@ void FakeAudioDevice::doPlay() {
 }
 
 void FakeAudioDevice::doPause() {
-  stalled_ = false;
+  stalled_ = readsZero_ = false;
   base_ = backendPosition();
   playFrom_ = -1;
   endTimer_->SetEnabled(false);
 }
 
 void FakeAudioDevice::doStop() {
-  stalled_ = false;
+  stalled_ = readsZero_ = false;
   noteEndReached();
   base_ = backendPosition();
   playFrom_ = -1;
@@ -188,6 +191,7 @@ void FakeAudioDevice::noteEndReached() {
 
 void FakeAudioDevice::doRewind() {
   noteEndReached();
+  readsZero_ = false;
   base_ = 0;
   if (playFrom_ >= 0) {
     playFrom_ = now();
@@ -208,7 +212,7 @@ qint64 FakeAudioDevice::backendLength() const {
 }
 
 qint64 FakeAudioDevice::backendPosition() const {
-  if (current_.isEmpty()) return 0;
+  if (current_.isEmpty() || readsZero_) return 0;
   const qint64 len = files_.value(current_).length;
   qint64 p = base_;
   if (playFrom_ >= 0) p += now() - playFrom_;

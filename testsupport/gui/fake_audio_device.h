@@ -56,6 +56,10 @@ class FakeAudioDevice : public AudioDevice {
   // (outputProblem() says all is well, OPEN works): a stream that never
   // gets going.
   void stallFile(const QString& name);
+  // A file whose stream, paused within its last half second and continued,
+  // stands short of its end and never reports it, its backend reading the
+  // position as 0 from then on (a sink at some servers).
+  void misreadEndAfterAPause(const QString& name);
   // A file that is there but will not open (a torn download).
   void refuseFile(const QString& name, const QString& why);
 
@@ -98,6 +102,8 @@ class FakeAudioDevice : public AudioDevice {
   QHash<QString, QString> broken_;
   QHash<QString, QString> refused_;
   QSet<QString> stalling_;
+  QSet<QString> misreadEnd_;
+  bool readsZero_ = false;  // the backend's position reads 0 while it stands
   bool outputLost_ = false;
   bool hung_ = false;
   bool stalled_ = false;    // playing, but the hung server takes nothing

@@ -91,6 +91,36 @@ TEST_F(FakeAudioTest, PauseKeepsThePositionAndPrevRewinds) {
   EXPECT_EQ(dev.mode(), plat::kModeStopped);
 }
 
+// A backend that misreads its position as 0 after a continue at its end:
+// the position stays where the stream stood; a rewind, a fresh open and a
+// broken stream played again start it over.
+TEST_F(FakeAudioTest, ThePositionDoesNotRunBackUnlessTheStreamStartsOver) {
+  dev.addFile("a.wma", 3000);
+  dev.misreadEndAfterAPause("a.wma");
+  dev.setFileName("a.wma");
+  ASSERT_TRUE(dev.command("OPEN"));
+  dev.command("play");
+  sched.Advance(2800);
+  dev.command("pause");
+  dev.command("play");
+  sched.Advance(1000);
+  EXPECT_EQ(dev.position(), 2800);
+  dev.command("stop");
+  dev.command("prev");
+  EXPECT_EQ(dev.position(), 0);
+
+  dev.command("play");
+  sched.Advance(1500);
+  EXPECT_EQ(dev.position(), 1500);
+  dev.restartOutput("Connection terminated");
+  EXPECT_EQ(dev.position(), 1500);  // where it broke
+  dev.command("play");
+  sched.Advance(400);
+  EXPECT_EQ(dev.position(), 400);
+  dev.command("OPEN");
+  EXPECT_EQ(dev.position(), 0);
+}
+
 TEST_F(FakeAudioTest, AFileThatIsNotThereYetOpensOnceItArrives) {
   dev.addFile("late.wma", 1000, plat::clock().MonotonicMs() + 5000);
   dev.setFileName("late.wma");

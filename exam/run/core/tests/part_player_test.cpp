@@ -182,6 +182,31 @@ TEST(PartsTable, EachPartOnceWholeFromItsStartAcrossPauses) {
   }
 }
 
+// Paused in a part's last moments and continued, the stream stands just
+// short of its end, the end never comes and the backend reads the position
+// as 0: the part is over, not lost sound; the next follows after the usual
+// gap, and nothing is played again.
+TEST_F(Parts, ContinuedAtItsEndThePartIsOverThoughTheStreamStandsShort) {
+  dev.misreadEndAfterAPause(files[0]);
+  ASSERT_FALSE(Begin());
+  sched.Advance(5300);  // part 1 plays from 1.1 s to 5.6 s
+  ASSERT_EQ(dev.mode(), plat::kModePlaying);
+  Pause();
+  sched.Advance(2000);
+  const qint64 resumed = plat::clock().MonotonicMs();
+  Resume();
+  ASSERT_TRUE(sched.RunUntil([&] { return dev.plays.size() >= 3; }, 10000)) << log.join("\n").toStdString();
+  EXPECT_EQ(Part(dev.plays[2].file), 2);
+  EXPECT_EQ(dev.plays[2].fromMs, 0);
+  // Over at the first report after the continue, then the gap.
+  EXPECT_GT(dev.plays[2].atMs - resumed, 1000);
+  EXPECT_LT(dev.plays[2].atMs - resumed, 2500);
+  ASSERT_TRUE(sched.RunUntil([&] { return dev.ends.size() == 2; }, 30000));
+  EXPECT_EQ(Starts(), (QList<int>{1, 2, 3}));
+  EXPECT_TRUE(screen.isEmpty()) << screen.join(" | ").toStdString();
+  EXPECT_EQ(Summary(), QString()) << log.join("\n").toStdString();
+}
+
 TEST_F(Parts, SoundLostMidPartHoldsTheClockAndPlaysThePartAgainOnceItIsBack) {
   ASSERT_FALSE(Begin());
   sched.Advance(2500);
