@@ -30,10 +30,12 @@ QString trimBoth(const QString& s) {
   return trimRight(s.mid(b));
 }
 
+bool IsControl(QChar c) { return c.unicode() < 0x20; }
+
 // A field of a damaged record for the log: control characters as "?".
 QString Printable(QString s) {
   for (QChar& c : s)
-    if (c.unicode() < 0x20) c = u'?';
+    if (IsControl(c)) c = u'?';
   return s;
 }
 
@@ -63,9 +65,7 @@ bool IsSummaryRow(const ScoreRow& row, const QString& marker) { return scoring::
 
 bool IsCandidateRow(const ScoreRow& row) {
   // A line break would also split the one-line result file.
-  const auto plain = [](const QString& s) {
-    return std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20; });
-  };
+  const auto plain = [](const QString& s) { return std::none_of(s.begin(), s.end(), IsControl); };
   return row.testNumber >= 1 && plain(row.name) && plain(row.identity);
 }
 
