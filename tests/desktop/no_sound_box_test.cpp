@@ -254,5 +254,32 @@ TEST_F(NoSoundBoxInputMethodTest, WhatIsComposedWhileTheBoxIsUpReachesTheRecord)
   EXPECT_EQ(rc.typedLines.value(0), want) << rc.typedLines.join(u'|').toStdString();
 }
 
+// What the method committed under the box, a sentence's worth that takes
+// longer to type again than the candidate waits, reaches the record when the
+// candidate leaves right after the box went.
+TEST_F(NoSoundBoxInputMethodTest, WhatIsComposedUnderTheBoxReachesTheRecordWhenTheCandidateLeavesAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartTest());
+  ASSERT_TRUE(im->Chewing(true)) << Describe();
+  ASSERT_NO_FATAL_FAILURE(LoseTheServer());
+  ASSERT_TRUE(StandsOverTheTyping(0, 300));
+  QString want;
+  for (int i = 0; i < 6; ++i) {
+    Compose(QStringLiteral("su3cl3"));
+    desk.Key(QStringLiteral("Return"));  // 你好
+    want += QStringLiteral("你好");
+  }
+  Compose(QStringLiteral("su3"));  // 你, still composed as the candidate leaves
+  ASSERT_NO_FATAL_FAILURE(BringTheServerBack());
+  ASSERT_TRUE(ClickWidget(kScreen + QStringLiteral("/Image2")));
+  ASSERT_TRUE(WaitForWindow(kPause)) << Describe();
+  ASSERT_TRUE(ClickWidget(kPause + QStringLiteral("/Command1")));
+  rec::TestRecordContent rc;
+  ASSERT_TRUE(ReadRecord(rc, 30000)) << Describe();
+  const QString typed = rc.typedLines.join(QString());
+  // The composition still open goes in as the candidate saw it, once.
+  EXPECT_EQ(typed, want + QStringLiteral("你")) << rc.typedLines.join(u'|').toStdString();
+  EXPECT_FALSE(ErrorReport().contains(QStringLiteral("未打入"))) << ErrorReport().toStdString();
+}
+
 }  // namespace
 }  // namespace desktop

@@ -59,6 +59,8 @@ class NoSoundBox : public plat::Form {
   bool HoldsTyping() const { return holding_; }
   // Key presses and commits held, not yet typed.
   int HeldKeys() const;
+  // Anything held, not yet typed (a composition's steps too).
+  bool HoldsBacklog() const { return !held_.empty(); }
   // The test ends (time-up or leave): what is still held is typed at once,
   // in order, before the record is written; the keys came while the clock
   // waited, so they cost no test time. True when there was any.

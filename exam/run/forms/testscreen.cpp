@@ -470,6 +470,10 @@ void 正式測驗::ScrollLines(int direction) {
 
 bool 正式測驗::CommitCompositions() {
   if (writing_ > 0) return false;
+  // While keys held under the no-sound box are still to be typed, what a box
+  // shows as composed is a step of theirs: the method's own commit comes
+  // behind them in the queue, and typing the step too would type it twice.
+  if (plat::forms::exists<NoSoundBox>() && plat::forms::get<NoSoundBox>().HoldsBacklog()) return false;
   bool any = false;
   for (TypingBox* b : TB)
     if (b->Composing() && b->CommitComposition()) any = true;
