@@ -121,4 +121,19 @@ class Ibus : public InputMethod {
   QStringList AddressFiles() const;
 };
 
+// A framework for a test to be run with each: its name and its maker.
+struct Framework {
+  const char* name;
+  std::unique_ptr<InputMethod> (*make)(const Desktop&);
+};
+inline void PrintTo(const Framework& f, std::ostream* os) { *os << f.name; }
+template <class T>
+std::unique_ptr<InputMethod> Make(const Desktop& desk) {
+  return std::make_unique<T>(desk);
+}
+inline auto EveryFramework() {
+  return ::testing::Values(Framework{"fcitx5", &Make<Fcitx5>}, Framework{"ibus", &Make<Ibus>});
+}
+inline std::string FrameworkName(const ::testing::TestParamInfo<Framework>& info) { return info.param.name; }
+
 }  // namespace desktop

@@ -106,17 +106,6 @@ class TypingTest : public TestProgramTest {
 
 // ---- every framework --------------------------------------------------------
 
-struct Framework {
-  const char* name;
-  std::unique_ptr<InputMethod> (*make)(const Desktop&);
-};
-void PrintTo(const Framework& f, std::ostream* os) { *os << f.name; }
-
-template <class T>
-std::unique_ptr<InputMethod> Make(const Desktop& desk) {
-  return std::make_unique<T>(desk);
-}
-
 class InputMethodTest : public TypingTest, public ::testing::WithParamInterface<Framework> {
  protected:
   std::unique_ptr<InputMethod> MakeInputMethod() const override { return GetParam().make(desk); }
@@ -182,9 +171,7 @@ TEST_P(InputMethodTest, WhatWasComposedIsKeptOnceAndTheRecordNamesTheMethod) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, InputMethodTest,
-                         ::testing::Values(Framework{"fcitx5", &Make<Fcitx5>}, Framework{"ibus", &Make<Ibus>}),
-                         [](const ::testing::TestParamInfo<Framework>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, InputMethodTest, EveryFramework(), FrameworkName);
 
 // ---- ibus's own ---------------------------------------------------------------
 

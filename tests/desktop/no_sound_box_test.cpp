@@ -197,12 +197,12 @@ TEST_F(NoSoundBoxTest, TheWindowManagersActionsLeaveTheBoxAndTheTyping) {
 // composes on in the candidate's box while the box is up, across the box's
 // coming and the proctor's clicks on 重試 and 取消 (each amid a syllable):
 // the record holds the characters composed, not the keys.
-class NoSoundBoxInputMethodTest : public NoSoundBoxTest {
+class NoSoundBoxInputMethodTest : public NoSoundBoxTest, public ::testing::WithParamInterface<Framework> {
  protected:
   void SetUp() override {
     NoSoundBoxTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    im = std::make_unique<Fcitx5>(desk);
+    im = GetParam().make(desk);
     const QString missing = im->Missing();
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     ASSERT_TRUE(im->Start());
@@ -223,7 +223,7 @@ class NoSoundBoxInputMethodTest : public NoSoundBoxTest {
   std::unique_ptr<InputMethod> im;
 };
 
-TEST_F(NoSoundBoxInputMethodTest, WhatIsComposedWhileTheBoxIsUpReachesTheRecord) {
+TEST_P(NoSoundBoxInputMethodTest, WhatIsComposedWhileTheBoxIsUpReachesTheRecord) {
   ASSERT_NO_FATAL_FAILURE(StartTest());
   ASSERT_TRUE(im->Chewing(true)) << Describe();
   Compose(QStringLiteral("su3"));  // 你, being composed as the server goes
@@ -257,7 +257,7 @@ TEST_F(NoSoundBoxInputMethodTest, WhatIsComposedWhileTheBoxIsUpReachesTheRecord)
 // What the method committed under the box, a sentence's worth that takes
 // longer to type again than the candidate waits, reaches the record when the
 // candidate leaves right after the box went.
-TEST_F(NoSoundBoxInputMethodTest, WhatIsComposedUnderTheBoxReachesTheRecordWhenTheCandidateLeavesAtOnce) {
+TEST_P(NoSoundBoxInputMethodTest, WhatIsComposedUnderTheBoxReachesTheRecordWhenTheCandidateLeavesAtOnce) {
   ASSERT_NO_FATAL_FAILURE(StartTest());
   ASSERT_TRUE(im->Chewing(true)) << Describe();
   ASSERT_NO_FATAL_FAILURE(LoseTheServer());
@@ -280,6 +280,8 @@ TEST_F(NoSoundBoxInputMethodTest, WhatIsComposedUnderTheBoxReachesTheRecordWhenT
   EXPECT_EQ(typed, want + QStringLiteral("你")) << rc.typedLines.join(u'|').toStdString();
   EXPECT_FALSE(ErrorReport().contains(QStringLiteral("未打入"))) << ErrorReport().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, NoSoundBoxInputMethodTest, EveryFramework(), FrameworkName);
 
 }  // namespace
 }  // namespace desktop
