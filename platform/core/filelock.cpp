@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/alivewait.h"
 #include "platform/core/reasons.h"
 
 namespace plat {
@@ -108,6 +109,7 @@ class InputHold : public QObject {
 int PollKeepingWindowsAlive(int fd, std::chrono::milliseconds wait) {
   std::atomic<int> result{-1};
   QCoreApplication* app = QCoreApplication::instance();
+  const AliveWait marked;  // an activation or a close meanwhile waits too
   const InputHold hold;
   std::thread helper([&] {
     result = PollForLock(fd, wait);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/alivewait.h"
 #include "platform/gui/formtimer.h"
 #include "platform/gui/handler.h"
 #include "platform/gui/twips.h"
@@ -228,7 +229,7 @@ void Form::Show(ShowMode mode, QWidget* owner) {
   if (!unloaded_) {
     setWindowModality(Qt::NonModal);
   } else if (modalDepth_ == 0) {
-    deleteLater();
+    DeleteOnceNoBoxIsUp();
   }
 }
 
@@ -261,8 +262,28 @@ bool Form::Unload(UnloadMode mode) {
   FormRegistry::Forget(this);
   for (FormTimer* t : findChildren<FormTimer*>()) t->SetEnabled(false);
   HideWindow();
-  if (modalDepth_ == 0) deleteLater();  // a modal show deletes when it returns
+  if (modalDepth_ == 0) DeleteOnceNoBoxIsUp();  // a modal show deletes when it returns
   return true;
+}
+
+void Form::DeleteOnceNoBoxIsUp() {
+  // A box or dialog of the form's still in its loop (asked by a handler that
+  // has not returned) would be deleted under that loop: the form goes once
+  // the box is answered.
+  for (QDialog* box : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+    if (!box->isVisible() || box->windowModality() == Qt::NonModal) continue;
+    const auto again = [this] { DeleteOnceNoBoxIsUp(); };
+    connect(box, &QDialog::finished, this, again, Qt::QueuedConnection);
+    connect(box, &QObject::destroyed, this, again, Qt::QueuedConnection);
+    return;
+  }
+  deleteLater();
+}
+
+void Form::CatchUpActivation() {
+  if (loaded_ && !unloaded_ && isVisible() && !backdrop_ && g_active != this && !app().Ending() &&
+      QApplication::activeWindow() == this)
+    Activate();
 }
 
 void Form::PassFocus(QWidget* waiting, int tries, bool direct) {
@@ -312,8 +333,15 @@ bool Form::event(QEvent* e) {
     return true;
   }
   if (e->type() == QEvent::WindowActivate && loaded_ && !unloaded_ && isVisible() && !backdrop_ &&
-      g_active != this && !app().Ending())
-    Activate();
+      g_active != this && !app().Ending()) {
+    // Inside another handler's wait its handlers would run in the middle of
+    // that one: they run once the wait is over, if the window is still the
+    // active one then.
+    if (InAliveWait())
+      AfterAliveWait(this, [this] { CatchUpActivation(); });
+    else
+      Activate();
+  }
   return QDialog::event(e);
 }
 
@@ -321,6 +349,13 @@ void Form::closeEvent(QCloseEvent* e) {
   e->ignore();
   if (app().Ending() || unloaded_) {
     HideWindow();
+    return;
+  }
+  if (InAliveWait()) {
+    // Asked again once the handler that waits has returned.
+    AfterAliveWait(this, [this] {
+      if (!app().Ending() && !unloaded_) Unload(UnloadMode::ControlMenu);
+    });
     return;
   }
   Unload(UnloadMode::ControlMenu);

@@ -103,6 +103,10 @@ class Form : public QDialog {
   void KeepOnScreenSoon();
   // A backdrop that got the focus gives it to the program's front window.
   void HandBackFocus();
+  // deleteLater, once no box of the form's is in its loop.
+  void DeleteOnceNoBoxIsUp();
+  // An activation held during a wait, taken up after it.
+  void CatchUpActivation();
 
   bool loaded_ = false;
   bool unloading_ = false;

@@ -1,4 +1,10 @@
+#include <sys/file.h>
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,9 +15,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "platform/core/filelock.h"
 #include "platform/gui/form.h"
 #include "platform/gui/formtimer.h"
 #include "platform/gui/twips.h"
+#include "platform/gui/widgetprompt.h"
 #include "testsupport/core/seams.h"
 #include "testsupport/gui/fakes.h"
 
@@ -415,3 +423,92 @@ TEST_F(FormLayer, KeysThatReachABackdropAreTypedInTheWindowInFront) {
 }
 
 }  // namespace
+
+namespace {
+
+class SecondForm : public CountForm {};
+
+template <class F>
+void Later(F f) {
+  QMetaObject::invokeMethod(qApp, f, Qt::QueuedConnection);
+}
+
+// A handler that waits for a file's lock keeps the windows alive; an
+// activation or a close that the window manager sends meanwhile runs no
+// handler in the middle of the one that waits, and is taken up after it.
+TEST_F(FormLayer, AWaitInAHandlerRunsNoFormsStepsUntilItIsOver) {
+  QTemporaryDir dir;
+  QFile held(dir.filePath(QStringLiteral("A.R01"))), mine(held.fileName());
+  ASSERT_TRUE(held.open(QIODevice::ReadWrite) && mine.open(QIODevice::ReadWrite));
+  ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
+  CountForm& a = plat::forms::get<CountForm>();
+  SecondForm& b = plat::forms::get<SecondForm>();
+  b.Show();
+  a.Show();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &a);
+  const int bActivates = b.activates;
+
+  int duringWait = -1;
+  seams.Set(plat::SetFileLockWaitHook, [&] {
+    Later([&] { b.activateWindow(); });
+    Later([&] { a.close(); });
+    Later([&] {
+      duringWait = b.activates - bActivates + a.queries;
+      ::flock(held.handle(), LOCK_UN);
+    });
+  });
+  {
+    const plat::FileLock lock(mine.handle(), std::chrono::milliseconds(10000));
+    ASSERT_TRUE(lock.locked());
+    EXPECT_EQ(duringWait, 0);
+    EXPECT_EQ(b.activates, bActivates);
+    EXPECT_EQ(a.queries, 0);
+  }
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &b);
+  EXPECT_EQ(b.activates, bActivates + 1);
+  EXPECT_EQ(a.queries, 1);
+  EXPECT_FALSE(plat::forms::exists<CountForm>());
+}
+
+// A timer of the form unloads it while a box asked over it waits for its
+// answer: the box stays, its answer is the button clicked, and the form
+// goes only after it.
+TEST_F(FormLayer, AFormUnloadedUnderItsBoxGoesOnlyAfterTheBoxIsAnswered) {
+  CountForm& f = plat::forms::get<CountForm>();
+  f.Show();
+  QApplication::processEvents();
+  QPointer<CountForm> form(&f);
+  auto* timer = new plat::FormTimer(&f, "Timer1");  // the form's, as in a design
+  timer->SetInterval(50);
+  QPointer<QMessageBox> box;
+  bool boxUpAfterUnload = false;
+  timer->Tick = [&] {
+    timer->SetEnabled(false);
+    f.Unload();
+    QTimer::singleShot(100, [&] {
+      boxUpAfterUnload = box && box->isVisible();
+      if (box) box->findChild<QAbstractButton*>(QStringLiteral("Retry"))->click();
+    });
+  };
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMessageBox*>(w)) box = m;
+  });
+  timer->SetEnabled(true);
+  plat::WidgetPrompt prompt;
+  const plat::Answer answer = prompt.Ask(QStringLiteral("x"), QStringLiteral("t"), plat::Buttons::RetryCancel);
+  EXPECT_TRUE(boxUpAfterUnload);
+  EXPECT_EQ(answer, plat::Answer::Retry);
+  EXPECT_TRUE(form);  // still there while the handler that asked goes on
+  for (int i = 0; i < 5 && form; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+  EXPECT_FALSE(form);
+}
+
+}  // namespace
+

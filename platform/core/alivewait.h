@@ -1,0 +1,29 @@
+#pragma once
+// A wait in the middle of a handler that keeps the windows alive (paints,
+// the window manager's messages: a lock wait on the main thread) runs none of
+// the program's own steps. A window's activation or a close that the window
+// manager sends meanwhile is held here and taken up once the wait is over,
+// so no handler of a form runs again inside the one that waits.
+#include <QObject>
+#include <functional>
+
+namespace plat {
+
+// Marks such a wait for as long as it lives (main thread only; waits nest).
+class AliveWait {
+ public:
+  AliveWait();
+  ~AliveWait();
+  AliveWait(const AliveWait&) = delete;
+  AliveWait& operator=(const AliveWait&) = delete;
+};
+
+// True while an AliveWait is in progress.
+bool InAliveWait();
+
+// Holds `step` until the outermost wait is over, then posts it to the event
+// loop, in the order held; a step whose context is gone by then is dropped.
+// Outside a wait it is posted at once.
+void AfterAliveWait(QObject* context, std::function<void()> step);
+
+}  // namespace plat
