@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
@@ -85,6 +86,19 @@ Answer EscapeAnswer(Buttons b) {
   return Answer::Cancel;
 }
 
+// Runs the box's loop; the button clicked, none when it was closed without
+// a click. Its owner keeps it until it is answered (Form); should it go all
+// the same (the program's end), it is not touched again nor deleted twice.
+QAbstractButton* Run(std::unique_ptr<QMessageBox>& box) {
+  const QPointer<QMessageBox> alive(box.get());
+  box->exec();
+  if (!alive) {
+    (void)box.release();
+    return nullptr;
+  }
+  return box->clickedButton();
+}
+
 }  // namespace
 
 QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* owner) {
@@ -95,7 +109,7 @@ QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& title, const Q
 }
 
 Answer WidgetPrompt::Ask(const QString& text, const QString& title, Buttons buttons, Icon icon) {
-  const std::unique_ptr<QMessageBox> owned(NewMessageBox(ToQt(icon), title, text, Owner()));
+  std::unique_ptr<QMessageBox> owned(NewMessageBox(ToQt(icon), title, text, Owner()));
   QMessageBox& box = *owned;
   const auto set = ButtonSet(buttons);
   std::vector<std::pair<QAbstractButton*, Answer>> made;
@@ -107,8 +121,7 @@ Answer WidgetPrompt::Ask(const QString& text, const QString& title, Buttons butt
   }
   box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
   PlainKeysPressButtons(&box);
-  box.exec();
-  QAbstractButton* clicked = box.clickedButton();
+  QAbstractButton* clicked = Run(owned);
   for (const auto& [b, answer] : made)
     if (b == clicked) return answer;
   return EscapeAnswer(buttons);  // closed without a click (program end hides it)
@@ -144,7 +157,7 @@ QString WidgetPrompt::PickFolder(const QString& title, const QString& folder) {
 }
 
 int WidgetPrompt::Choose(const QString& text, const QString& title, const QStringList& choices, Icon icon) {
-  const std::unique_ptr<QMessageBox> owned(NewMessageBox(ToQt(icon), title, text, Owner()));
+  std::unique_ptr<QMessageBox> owned(NewMessageBox(ToQt(icon), title, text, Owner()));
   QMessageBox& box = *owned;
   QList<QAbstractButton*> made;
   for (int i = 0; i < choices.size(); ++i) {
@@ -154,8 +167,7 @@ int WidgetPrompt::Choose(const QString& text, const QString& title, const QStrin
   }
   if (!made.isEmpty()) box.setDefaultButton(static_cast<QPushButton*>(made.front()));
   PlainKeysPressButtons(&box);
-  box.exec();
-  return int(made.indexOf(box.clickedButton()));
+  return int(made.indexOf(Run(owned)));
 }
 
 unsigned ColourFromBgr(int bgr, bool* ok) {
