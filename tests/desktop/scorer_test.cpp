@@ -4,12 +4,16 @@
 // save notice stay, the sheet behind the notice stays and comes back
 // enabled, and the run reaches the server once.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <atomic>
@@ -248,6 +252,42 @@ TEST_F(ScorerDesktop, TheQuestionStaysOverTheSheetItIsAbout) {
   desk.Key(QStringLiteral("Tab"));
   EXPECT_TRUE(WaitFor([&] { return Probe().focus != before && Probe().focus.startsWith(q + u'/'); }, 3000))
       << Describe();
+}
+
+// Another program holds the series' score file past the scorer's wait (a
+// hung scorer, a stalled share): the scorer tells it in a box that stays,
+// with the program alive and no sheet behind it, until it is answered; the
+// sheet comes then, and the score file keeps what it had.
+TEST_F(ScorerDesktop, TheBoxAfterALongWaitForTheScoreFileStaysUntilItIsAnswered) {
+  ASSERT_TRUE(Settings({{908, "0"}, {306, "2"}}));
+  const QString scores = inst.Folder() + QStringLiteral("A123456789.R01");
+  {
+    QFile first(scores);  // the series' first test
+    ASSERT_TRUE(first.open(QIODevice::WriteOnly));
+    ASSERT_EQ(first.write(QByteArray(252, ' ')), 252);
+  }
+  const int held = ::open(QFile::encodeName(scores).constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const qint64 started = QDateTime::currentMSecsSinceEpoch();
+  ASSERT_TRUE(StartScorer(150, 2));
+  ASSERT_TRUE(WaitForWindow(QStringLiteral("MessageBox"), 60000)) << Describe();
+  EXPECT_GE(QDateTime::currentMSecsSinceEpoch() - started, 29000);
+  const quint64 box = WindowId(QStringLiteral("MessageBox"));
+  // Long past the scoring window's turn to the sheet (events are handled
+  // meanwhile, so an end of the scorer is seen).
+  EXPECT_FALSE(WaitFor([&] { return inst.StartedPid() == 0 || WindowId(QStringLiteral("成績單")) != 0; }, 6000));
+  ASSERT_NE(inst.StartedPid(), 0) << "the scorer ended\n" << Describe();
+  EXPECT_EQ(WindowId(QStringLiteral("MessageBox")), box) << Describe();
+  EXPECT_EQ(WindowId(QStringLiteral("成績單")), 0u) << Describe();
+  EXPECT_TRUE(InFrontAndActive(QStringLiteral("MessageBox"), 300));
+  ::close(held);
+
+  ASSERT_TRUE(ClickWidget(QStringLiteral("MessageBox/qt_msgbox_buttonbox/Ok"))) << Describe();
+  ASSERT_TRUE(WaitForWindow(QStringLiteral("成績單"), 10000)) << Describe();
+  ASSERT_TRUE(InFrontAndActive(QStringLiteral("成績單"), 300));
+  EXPECT_EQ(QFileInfo(scores).size(), 252);
+  EXPECT_NE(inst.StartedPid(), 0) << Describe();
 }
 
 // The batch scorer's refusal notice: the server refuses the summary it

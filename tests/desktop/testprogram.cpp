@@ -33,7 +33,7 @@ void TestProgramTest::SetUp() {
             {202, ""}});
 }
 
-bool TestProgramTest::StartScorer(int seconds) {
+bool TestProgramTest::StartScorer(int seconds, int testNumber) {
   const QString folder = inst.Folder();
   if (!plat::writeTextLines(folder + QStringLiteral("T9001.txt"), {QStringLiteral("　　今天天氣很好，我們去公園散步。")}))
     return false;
@@ -45,7 +45,7 @@ bool TestProgramTest::StartScorer(int seconds) {
                              QStringLiteral("[身分證號]=A123456789"),
                              QStringLiteral("[開始時間]=031800"),
                              QStringLiteral("[終止時間]=032400"),
-                             QStringLiteral("[測驗次數]=1"),
+                             QStringLiteral("[測驗次數]=") + QString::number(testNumber),
                              QStringLiteral("[指定主機]=127.0.0.1"),
                              QStringLiteral("　　今天天氣很好，我們去公園散步。")};
   if (!rec::WriteRecordLines(record, lines, false)) return false;

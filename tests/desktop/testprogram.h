@@ -18,8 +18,10 @@ class TestProgramTest : public DesktopTest {
   // set-up screen.
   bool StartSetup(bool particulars);
   // A finished test's record in TMP, and the scorer started on it as the
-  // test program starts it; it ends itself after `seconds`.
-  bool StartScorer(int seconds);
+  // test program starts it; it ends itself after `seconds`. A test number
+  // above 1 is a series' later test: its score record is appended to the
+  // series' score file.
+  bool StartScorer(int seconds, int testNumber = 1);
   // Minutes with a unit typed on the set-up screen, then Start: the
   // refusal's message box is up.
   ::testing::AssertionResult StartWithMinutesRefused();
