@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/codec.h"
 #include "platform/core/textfile.h"
@@ -19,6 +23,32 @@ QByteArray Bytes(const QString& path) {
   QByteArray b;
   plat::readAllBytes(path, b);
   return b;
+}
+
+// An account of the desktop, by its ids.
+struct Account {
+  uid_t uid;
+  gid_t gid;
+};
+const Account kInstaller{0, 0};
+const Account kCandidate{65534, 65534};  // nobody
+const Account kOther{54321, 54321};      // anyone else at the desktop
+
+// Runs `sh -c script` with the arguments as the account (no other groups);
+// true when it ends with 0.
+bool RunAs(const Account& who, const QString& script, const QStringList& arguments = {}) {
+  QProcess p;
+  p.setChildProcessModifier([who] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0) ::_exit(127);
+  });
+  p.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments);
+  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct stat Stat(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) st.st_uid = st.st_gid = ~0u;
+  return st;
 }
 
 TEST(Install, OneFolderReadyToRunAndADesktopEntry) {
@@ -91,6 +121,69 @@ TEST(Install, OneFolderReadyToRunAndADesktopEntry) {
   EXPECT_TRUE(inst.Starts().isEmpty());
   EXPECT_EQ(inst.StartedPid(), pid);  // the script's exit button was never clicked
   inst.StopAll();
+}
+
+// The programs' folder holds the candidates' reports (name, identity number,
+// birthday; 0644 so that their copies stay readable by the proctor): an
+// install gives it to the candidate's account and closes it, and installing
+// again, to put the shipped files back, keeps it so, whoever closed it and to
+// whatever mode. What the install writes is the candidate's, so the candidate
+// can still replace the settings file.
+TEST(Install, AReinstallKeepsTheFolderTheCandidatesAndClosed) {
+  const QStringList missing = MissingPrograms(QStringLiteral(BIN_DIR));
+  if (!missing.isEmpty())
+    GTEST_SKIP() << "not built yet in " BIN_DIR ": " << missing.join(QStringLiteral(", ")).toStdString();
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the folder to another account needs root";
+  const struct {
+    const char* what;
+    bool named;  // the account named to the first install, else handed over by hand
+    mode_t mode;
+  } cases[] = {{"handed over by hand", false, 0750}, {"named at the first install", true, 0700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation inst;
+    QString error;
+    const QMap<QString, QString> account{{QStringLiteral("TAVREL_ACCOUNT"), QStringLiteral("nobody")}};
+    ASSERT_TRUE(inst.Install(QStringLiteral(CMAKE_COMMAND_PATH), QStringLiteral(BUILD_TREE), &error,
+                             c.named ? account : QMap<QString, QString>{}))
+        << error.toStdString();
+    const QString bin = inst.Folder();
+    // Other accounts may come as far as the prefix, as to /opt.
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(inst.Prefix()).path()).constData(), 0711), 0);
+    if (!c.named) {
+      ASSERT_TRUE(RunAs(kInstaller, QStringLiteral("chown -R nobody: \"$1\" && chmod 750 \"$1\""), {bin}));
+    }
+    EXPECT_EQ(Stat(bin).st_mode & 07777, c.mode);
+    // The candidate takes a test: a report; and edits the settings.
+    ASSERT_TRUE(RunAs(kCandidate,
+                      QStringLiteral("umask 022 && printf '王小明 A123456789 1990/5/3\\n' > \"$1A123456789.S01\" && "
+                                     "printf '201,x=99\\r\\n' >> \"$1Tavrel.Ini\""),
+                      {bin}));
+    const QByteArray report = Bytes(bin + "A123456789.S01");
+    ASSERT_FALSE(report.isEmpty());
+
+    // Installed again the same way (the account named or not): the shipped
+    // settings are back, and the folder is as the candidate had it.
+    ASSERT_TRUE(inst.Install(QStringLiteral(CMAKE_COMMAND_PATH), QStringLiteral(BUILD_TREE), &error,
+                             c.named ? account : QMap<QString, QString>{}))
+        << error.toStdString();
+    EXPECT_EQ(Bytes(bin + "Tavrel.Ini"), Bytes(QStringLiteral(SOURCE_ROOT "/data/Tavrel.Ini")));
+    EXPECT_EQ(Stat(bin).st_mode & 07777, c.mode);
+    for (const char* f : {"", "Tavrel", "score", "Tallisk", "Tavrel.Ini", "Key.Ini", "Data", "Data/T0001.txt",
+                          "Data/T0001-01.wma", "NOTE", "A123456789.S01"}) {
+      SCOPED_TRACE(f);
+      const struct stat st = Stat(bin + f);
+      EXPECT_EQ(st.st_uid, kCandidate.uid);
+      EXPECT_EQ(st.st_gid, kCandidate.gid);
+    }
+    EXPECT_EQ(Stat(bin + "Tavrel.Ini").st_mode & 0777, 0644u);  // files keep their modes
+    EXPECT_EQ(Bytes(bin + "A123456789.S01"), report);
+    EXPECT_TRUE(RunAs(kCandidate, QStringLiteral(": >> \"$1Tavrel.Ini\" && cat \"$1A123456789.S01\" >/dev/null"), {bin}));
+    // Another account of the desktop reads neither the report nor the list.
+    EXPECT_FALSE(RunAs(kOther, QStringLiteral("cat \"$1A123456789.S01\""), {bin}));
+    EXPECT_FALSE(RunAs(kOther, QStringLiteral("ls \"$1\""), {bin}));
+    EXPECT_TRUE(RunAs(kOther, QStringLiteral("ls \"$1\""), {inst.Prefix()}));  // the account itself works
+  }
 }
 
 }  // namespace

@@ -116,13 +116,17 @@ bool Installation::Make(const QString& from, QString* error) {
   return true;
 }
 
-bool Installation::Install(const QString& cmake, const QString& buildTree, QString* error) {
+bool Installation::Install(const QString& cmake, const QString& buildTree, QString* error,
+                           const QMap<QString, QString>& environment) {
   if (!dir_.isValid()) {
     *error = QStringLiteral("no temporary folder");
     return false;
   }
   prefix_ = root_ + QStringLiteral("/prefix");
   QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (auto it = environment.cbegin(); it != environment.cend(); ++it) env.insert(it.key(), it.value());
+  p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(cmake, {QStringLiteral("--install"), buildTree, QStringLiteral("--prefix"), prefix_});
   if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {

@@ -46,9 +46,11 @@ class Installation {
   // Copies the programs, Tavrel.Ini, Key.Ini and Data/ of `from`, and makes
   // NOTE/ and the TMP folder. False with a reason.
   bool Make(const QString& from, QString* error);
-  // Or installs a build tree there (cmake --install <build> --prefix <dir>)
-  // and takes the installed programs' folder, <dir>/bin.
-  bool Install(const QString& cmake, const QString& buildTree, QString* error);
+  // Or installs a build tree there (cmake --install <build> --prefix <dir>,
+  // with `environment` over the test's own) and takes the installed
+  // programs' folder, <dir>/bin. Again, it installs over what is there.
+  bool Install(const QString& cmake, const QString& buildTree, QString* error,
+               const QMap<QString, QString>& environment = {});
   QString Prefix() const { return prefix_; }
   // The programs' folder and TMP, each ending in "/".
   QString Folder() const { return folder_; }

@@ -17,6 +17,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/prompt.h"
 #include "platform/core/textfile.h"
+#include "platform/gui/form.h"
 #include "testsupport/core/fakes.h"
 #include "testsupport/core/readonlyfolder.h"
 #include "testsupport/core/seams.h"
@@ -80,6 +81,27 @@ struct FullFolder {
   bool mounted = false, ok = false;
 };
 
+// The program in a program folder and a temporary folder of its own, its
+// boxes answered by a fake; all of it put back when it goes.
+struct OwnFolders {
+  OwnFolders() {
+    plat::SetProgramFolder(program.path() + u'/');
+    qputenv("TMP", temp.path().toLocal8Bit());
+    seams.Set(plat::SetPrompt, &prompt);
+  }
+  ~OwnFolders() {
+    seams.Restore();
+    qputenv("TMP", savedTmp);
+    plat::SetProgramFolder(savedFolder);
+    batch::ResetBatch();
+  }
+  QTemporaryDir program, temp;
+  const QString savedFolder = plat::ProgramFolder();
+  const QByteArray savedTmp = qgetenv("TMP");
+  plat::FakePrompt prompt;
+  testsupport::Seams seams;
+};
+
 }  // namespace
 
 // A temporary folder that is read-only (the folder's mode for an account, a
@@ -91,14 +113,8 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeIsToldAndTheProgramFails) {
     SCOPED_TRACE(how);
     const bool full = QString(how) == "full";
     if (full && geteuid() != 0) continue;  // only root can mount a small file system
-    QTemporaryDir program, temp;
-    const QString savedFolder = plat::ProgramFolder();
-    plat::SetProgramFolder(program.path() + u'/');
-    const QByteArray savedTmp = qgetenv("TMP");
-    qputenv("TMP", temp.path().toLocal8Bit());
-    plat::FakePrompt prompt;
-    testsupport::Seams seams;
-    seams.Set(plat::SetPrompt, &prompt);
+    OwnFolders own;
+    const QTemporaryDir& temp = own.temp;
     int code = -1;
     const QString lockPath = batchui::SingleInstance::DefaultLockPath();
     bool made = false, refused = false;
@@ -120,17 +136,31 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeIsToldAndTheProgramFails) {
         code = batchui::RunTallisk(*qApp, {});
       }
     }
-    seams.Restore();
-    qputenv("TMP", savedTmp);
-    plat::SetProgramFolder(savedFolder);
     ASSERT_TRUE(made) << reason.toStdString();
     EXPECT_TRUE(refused);
     EXPECT_EQ(code, batchui::kExitCannotStart);
-    ASSERT_EQ(prompt.calls.size(), 1);
-    EXPECT_TRUE(prompt.calls[0].text.contains(lockPath));
+    ASSERT_EQ(own.prompt.calls.size(), 1);
+    EXPECT_TRUE(own.prompt.calls[0].text.contains(lockPath));
     QStringList log;
-    ASSERT_TRUE(plat::readTextLines(program.filePath("ZetError.Txt"), log));
+    ASSERT_TRUE(plat::readTextLines(own.program.filePath("ZetError.Txt"), log));
     EXPECT_TRUE(log.join('\n').contains("無法建立鎖定檔,程式結束>"));
-    batch::ResetBatch();
   }
+}
+
+// A settings file refused at start (saved as UTF-8) ends the program with the
+// failing code: the code the program's loop returns, not only the end the
+// main window asks for, is what the exam room's launcher sees.
+TEST(SingleInstance, ARefusedSettingsFileEndsTheProgramWithTheFailingCode) {
+  OwnFolders own;
+  ASSERT_TRUE(own.program.isValid() && own.temp.isValid());
+  const QByteArray utf8 = QStringLiteral("201,測驗時間=10\r\n804,自動存檔=1\r\n").toUtf8();
+  QFile ini(own.program.filePath("Tavrel.Ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly) && ini.write(utf8) == utf8.size() && ini.flush());
+  ini.close();
+  const int code = batchui::RunTallisk(*qApp, {});
+  plat::FormRegistry::DestroyAll();
+  plat::app().Reset();  // the real program end: forget it for the next test
+  EXPECT_EQ(code, batchui::kExitCannotStart);
+  ASSERT_EQ(own.prompt.calls.size(), 1);
+  EXPECT_TRUE(own.prompt.calls[0].text.contains("UTF-8")) << own.prompt.calls[0].text.toStdString();
 }

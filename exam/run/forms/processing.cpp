@@ -6,6 +6,7 @@
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
+#include "common/filenames.h"
 #include "common/gui/formtext.h"
 #include "common/utilities.h"
 #include "common/workfolders.h"
@@ -59,6 +60,11 @@ void 處理下::Form_Activate() {
 void 處理下::Form_Resize() { plat::CentreOnScreen(this); }
 
 void 處理下::SetStateNine() { common::TestRunState.set(9); }
+
+void 處理下::GiveBackHeldNames() {
+  rec::ReleaseTestRecordPath(Text1->text());
+  common::ReleaseResultFileName(Text2->text());
+}
 
 void 處理下::Timer1_Timer() {
   if (waitingForDownload_) {
@@ -158,6 +164,7 @@ void 處理下::HandOver() {
     common::WriteErrorLog(
         QStringLiteral("FinishAndHandOff>考場負責人確認不存測驗記錄,考生打的字沒有存檔,不啟動評分程式>") +
         names.recordPath);
+    GiveBackHeldNames();
     break;
   }
   settlingRecord_ = false;

@@ -42,6 +42,9 @@ class 處理下 : public plat::Form {
 
   void Timer1_Timer();
   void SetStateNine();
+  // No record comes and nothing is scored: the record and result names held
+  // since Start are given back (only if they are still our empty files).
+  void GiveBackHeldNames();
 
  protected:
   void Form_Load() override;

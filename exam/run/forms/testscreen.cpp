@@ -11,7 +11,6 @@
 
 #include "common/accessors.h"
 #include "common/errorlog.h"
-#include "common/filenames.h"
 #include "common/gui/formtext.h"
 #include "common/hotkeys.h"
 #include "platform/core/compat.h"
@@ -588,10 +587,7 @@ bool 正式測驗::ClockWentBack(bool strict, bool diagnostic) {
   ShowMessage(StoreText(10218));
   // No record comes and nothing is scored: the names held for them at the
   // start are given back.
-  if (plat::forms::exists<處理下>()) {
-    rec::ReleaseTestRecordPath(plat::forms::get<處理下>().Text1->text());
-    common::ReleaseResultFileName(plat::forms::get<處理下>().Text2->text());
-  }
+  if (plat::forms::exists<處理下>()) plat::forms::get<處理下>().GiveBackHeldNames();
   plat::app().EndProgram(0);
   return true;
 }

@@ -21,6 +21,8 @@
 #include "testsupport/gui/layoutfaults.h"
 #include <functional>
 
+#include <unistd.h>
+
 namespace runtest {
 namespace {
 
@@ -226,6 +228,65 @@ TEST_F(ProcessingTest, ARecordTheFullTemporaryFolderRefusesWaitsForTheProctor) {
     seams.Set(plat::SetPrompt, &prompt);
     plat::FormRegistry::DestroyAll();
     rec::testRecordModule().HandOffRecordPath.clear();
+  }
+}
+
+// The proctor goes on without a record: nothing is scored, so the record and
+// result names the run has held since Start are given back, as at the other
+// ends without a score. A file there that is no longer the run's empty hold
+// (written meanwhile, or another account's) stays as it is.
+TEST_F(ProcessingTest, WithoutARecordTheHeldNamesAreGivenBack) {
+  const struct {
+    const char* what;
+    QByteArray contents;
+    bool foreign;  // another account's
+    bool gone;
+  } cases[] = {
+      {"held by the run", "", false, true},
+      {"written meanwhile", "typed\r\n", false, false},
+      {"another account's", "", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.foreign && ::geteuid() != 0) continue;  // only root can give a file away
+    testing_support::FullDisk disk;
+    ASSERT_TRUE(disk.Ok());
+    ProctorPrompt proctor;
+    seams.Set(plat::SetPrompt, &proctor);
+    proctor.choices = {2};
+    proctor.answers = {plat::Answer::Yes};
+    app.ends = 0;
+    app.Reset();
+
+    處理下& p = plat::forms::get<處理下>();
+    const QString record = disk.Path() + u'/' + QFileInfo(recordPath).fileName();
+    const QString result = root + "Data/A123456789.S01";
+    for (const QString& held : {record, result}) {
+      QFile f(held);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(c.contents) == c.contents.size() && f.flush());
+      if (c.foreign) ASSERT_EQ(::fchown(f.handle(), 65534, 65534), 0);
+    }
+    p.Text1->setText(record);
+    p.Text2->setText(result);
+    ASSERT_TRUE(disk.Fill());
+    p.Show();
+    sched.Advance(34 * 300);
+    ASSERT_EQ(app.ends, 1);
+    EXPECT_TRUE(p.HandedOffRecord.isEmpty());
+    EXPECT_GE(IndexOfLine(LogLines(), "考場負責人確認不存測驗記錄"), 0);
+    for (const QString& held : {record, result}) {
+      SCOPED_TRACE(held.toStdString());
+      QFile f(held);
+      if (c.gone) {
+        EXPECT_FALSE(f.exists());
+      } else {
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.contents);
+      }
+    }
+    QFile::remove(result);
+    seams.Set(plat::SetPrompt, &prompt);
+    plat::FormRegistry::DestroyAll();
   }
 }
 
