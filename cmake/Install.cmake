@@ -15,7 +15,13 @@
 # environment, when set, owns the folder and what the install writes there.
 set(PROGRAMS_DIR bin)
 
+# Every name the install writes in the folder, for the first step below.
+file(GLOB_RECURSE shipped_names RELATIVE ${PROJECT_SOURCE_DIR}/data ${PROJECT_SOURCE_DIR}/data/*)
+list(REMOVE_ITEM shipped_names CMakeLists.txt)
+list(APPEND shipped_names Tavrel score Tallisk NOTE)
+
 install(CODE "set(programs_dir \"${PROGRAMS_DIR}\")")
+install(CODE "set(tavrel_names \"${shipped_names}\")")
 install(CODE [[
   set(tavrel_folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${programs_dir}")
   set(tavrel_owner "")
@@ -27,6 +33,26 @@ install(CODE [[
                     OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     list(GET found 0 tavrel_owner)
     list(GET found 1 tavrel_mode)
+    # The candidate's account may have put a link where the install writes,
+    # to have root write elsewhere: while the install runs the folder is the
+    # installer's and closed, and such a link is taken away, never followed.
+    execute_process(COMMAND id -u OUTPUT_VARIABLE installer OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(installer STREQUAL "0")
+      execute_process(COMMAND chown -h 0:0 "${tavrel_folder}" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+    execute_process(COMMAND chmod 700 "${tavrel_folder}" COMMAND_ERROR_IS_FATAL ANY)
+    foreach(name IN LISTS tavrel_names)
+      set(at "${tavrel_folder}")
+      string(REPLACE "/" ";" parts "${name}")
+      foreach(part IN LISTS parts)
+        string(APPEND at "/${part}")
+        if(IS_SYMLINK "${at}")
+          message(STATUS "A link where the install writes, taken away: ${at}")
+          file(REMOVE "${at}")
+          break()
+        endif()
+      endforeach()
+    endforeach()
   endif()
   # Checked before anything is written: a misspelt account fails the install
   # instead of leaving a folder the candidate cannot use.

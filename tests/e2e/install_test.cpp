@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -184,6 +185,47 @@ TEST(Install, AReinstallKeepsTheFolderTheCandidatesAndClosed) {
     EXPECT_FALSE(RunAs(kOther, QStringLiteral("ls \"$1\""), {bin}));
     EXPECT_TRUE(RunAs(kOther, QStringLiteral("ls \"$1\""), {inst.Prefix()}));  // the account itself works
   }
+}
+
+// The candidate's account owns the folder and may put links where the
+// install writes, to have root write elsewhere: the install takes them away
+// and writes its own files in their place; what they pointed to is left as
+// it was, and stays root's.
+TEST(Install, LinksPlantedInTheFolderAreNotFollowedByTheNextInstall) {
+  const QStringList missing = MissingPrograms(QStringLiteral(BIN_DIR));
+  if (!missing.isEmpty())
+    GTEST_SKIP() << "not built yet in " BIN_DIR ": " << missing.join(QStringLiteral(", ")).toStdString();
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the folder to another account needs root";
+  Installation inst;
+  QString error;
+  const QMap<QString, QString> account{{QStringLiteral("TAVREL_ACCOUNT"), QStringLiteral("nobody")}};
+  const QString cmake = QStringLiteral(CMAKE_COMMAND_PATH), tree = QStringLiteral(BUILD_TREE);
+  ASSERT_TRUE(inst.Install(cmake, tree, &error, account)) << error.toStdString();
+  const QString bin = inst.Folder();
+  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(inst.Prefix()).path()).constData(), 0711), 0);
+  QTemporaryDir elsewhere;  // root's
+  const QString victim = elsewhere.filePath(QStringLiteral("victim")), folder = elsewhere.filePath(QStringLiteral("dir"));
+  ASSERT_TRUE(plat::writeBytesAtomic(victim, "root's own\n"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(RunAs(kCandidate,
+                    QStringLiteral("rm -rf \"$1Tavrel.Ini\" \"$1Data\" \"$1score\" && ln -s \"$2\" \"$1Tavrel.Ini\" && "
+                                   "ln -s \"$2\" \"$1score\" && ln -s \"$3\" \"$1Data\""),
+                    {bin, victim, folder}));
+
+  ASSERT_TRUE(inst.Install(cmake, tree, &error, account)) << error.toStdString();
+  EXPECT_EQ(Bytes(victim), QByteArray("root's own\n"));
+  EXPECT_EQ(Stat(victim).st_uid, kInstaller.uid);
+  EXPECT_TRUE(QDir(folder).isEmpty());
+  EXPECT_EQ(Stat(folder).st_uid, kInstaller.uid);
+  for (const char* f : {"Tavrel.Ini", "score", "Data/T0001.txt"}) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(S_ISREG(Stat(bin + f).st_mode));
+    EXPECT_EQ(Stat(bin + f).st_uid, kCandidate.uid);
+  }
+  EXPECT_TRUE(S_ISDIR(Stat(bin + "Data").st_mode));
+  EXPECT_EQ(Bytes(bin + "Tavrel.Ini"), Bytes(QStringLiteral(SOURCE_ROOT "/data/Tavrel.Ini")));
+  EXPECT_EQ(Stat(bin).st_mode & 07777, 0700u);
+  EXPECT_EQ(Stat(bin).st_uid, kCandidate.uid);
 }
 
 }  // namespace
