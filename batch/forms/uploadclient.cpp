@@ -1,6 +1,5 @@
 #include "batch/forms/uploadclient.h"
 
-#include <QTimer>
 
 #include "batch/core/batch.h"
 #include "batch/core/summaryfile.h"
@@ -10,6 +9,7 @@
 #include "batch/forms/scoresheet.h"
 #include "batch/forms/services.h"
 #include "common/store.h"
+#include "platform/core/alivewait.h"
 #include "platform/core/prompt.h"
 #include "platform/gui/handler.h"
 
@@ -111,8 +111,9 @@ void frmClient::EndProgramWhenDone() {
 void frmClient::CheckDone() {
   if (!endWhenDone_) return;
   // Decided after the handler that asked has returned: a give-up may still
-  // open the host dialog.
-  QTimer::singleShot(0, this, [this] {
+  // open the host dialog. Never inside another handler's lock wait: it may
+  // end the program or ask.
+  plat::PostStep(this, [this] {
     if (!endWhenDone_ || plat::app().Ending()) return;
     const bool dialogUp = plat::forms::exists<Dialog>() && plat::forms::get<Dialog>().isVisible();
     if (finished_) {

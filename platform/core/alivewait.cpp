@@ -1,6 +1,7 @@
 #include "platform/core/alivewait.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -8,7 +9,9 @@ namespace plat {
 
 namespace {
 
-int g_depth = 0;
+int g_waits = 0;     // AliveWaits in progress
+int g_handlers = 0;  // handlers running, nested
+int g_holdAt = 0;    // the depth of the handler that waited (0: none)
 
 struct Held {
   QPointer<QObject> context;
@@ -20,31 +23,57 @@ std::vector<Held>& held() {
   return h;
 }
 
-void Post(QObject* context, std::function<void()> step) {
-  QMetaObject::invokeMethod(context, std::move(step), Qt::QueuedConnection);
+void ReleaseIfDue() {
+  if (g_waits > 0 || held().empty() || (g_holdAt > 0 && g_handlers >= g_holdAt)) return;
+  std::vector<Held> steps;
+  steps.swap(held());
+  for (Held& h : steps)
+    if (h.context) PostStep(h.context, std::move(h.step));
 }
 
 }  // namespace
 
-AliveWait::AliveWait() { ++g_depth; }
-
-AliveWait::~AliveWait() {
-  if (--g_depth > 0) return;
-  std::vector<Held> steps;
-  steps.swap(held());
-  for (Held& h : steps)
-    if (h.context) Post(h.context, std::move(h.step));
+AliveWait::AliveWait() {
+  // The handler that waits, the outermost one when steps are held already.
+  g_holdAt = held().empty() ? g_handlers : std::min(g_holdAt, g_handlers);
+  ++g_waits;
 }
 
-bool InAliveWait() { return g_depth > 0; }
+AliveWait::~AliveWait() {
+  --g_waits;
+  ReleaseIfDue();
+}
+
+HandlerScope::HandlerScope() { ++g_handlers; }
+
+HandlerScope::~HandlerScope() {
+  --g_handlers;
+  ReleaseIfDue();
+}
+
+bool InAliveWait() { return g_waits > 0; }
 
 void AfterAliveWait(QObject* context, std::function<void()> step) {
   if (!context) return;
-  if (g_depth > 0) {
-    held().push_back(Held{context, std::move(step)});
+  if (g_waits == 0 && held().empty()) {
+    PostStep(context, std::move(step));
     return;
   }
-  Post(context, std::move(step));
+  held().push_back(Held{context, std::move(step)});
+  ReleaseIfDue();
+}
+
+void PostStep(QObject* context, std::function<void()> step) {
+  if (!context) return;
+  QMetaObject::invokeMethod(
+      context,
+      [context, step = std::move(step)] {
+        if (InAliveWait())
+          AfterAliveWait(context, step);
+        else
+          step();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace plat

@@ -351,8 +351,15 @@ void Form::closeEvent(QCloseEvent* e) {
     HideWindow();
     return;
   }
+  if (!isEnabled()) {
+    // A disabled window waits for the one over it (a box, the scoring
+    // window) and takes no input, its close neither: the focus goes to the
+    // window waiting.
+    if (QWidget* waiting = WindowWaitingOver(this)) PassFocus(waiting, 3);
+    return;
+  }
   if (InAliveWait()) {
-    // Asked again once the handler that waits has returned.
+    // Asked again once the handler that waited has returned.
     AfterAliveWait(this, [this] {
       if (!app().Ending() && !unloaded_) Unload(UnloadMode::ControlMenu);
     });

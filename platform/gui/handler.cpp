@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/core/alivewait.h"
+
 namespace plat {
 
 namespace {
@@ -34,6 +36,7 @@ bool RunHandler(const QString& procedure, const std::function<void()>& handler) 
 
 bool RunHandler(const QString& procedure, const std::function<void()>& handler, const HandlerErrorSink& report) {
   if (!handler) return true;
+  const HandlerScope running;
   try {
     handler();
     return true;

@@ -15,9 +15,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "platform/core/alivewait.h"
 #include "platform/core/filelock.h"
 #include "platform/gui/form.h"
 #include "platform/gui/formtimer.h"
+#include "platform/gui/handler.h"
 #include "platform/gui/twips.h"
 #include "platform/gui/widgetprompt.h"
 #include "testsupport/core/seams.h"
@@ -434,9 +436,11 @@ void Later(F f) {
 }
 
 // A handler that waits for a file's lock keeps the windows alive; an
-// activation or a close that the window manager sends meanwhile runs no
-// handler in the middle of the one that waits, and is taken up after it.
-TEST_F(FormLayer, AWaitInAHandlerRunsNoFormsStepsUntilItIsOver) {
+// activation or a close that the window manager sends meanwhile, and a step
+// posted before that comes up during it, run no handler in the middle of
+// the one that waits, not even in a box it asks after the wait: they are
+// taken up once it has returned.
+TEST_F(FormLayer, AWaitInAHandlerRunsNoFormsStepsUntilTheHandlerHasReturned) {
   QTemporaryDir dir;
   QFile held(dir.filePath(QStringLiteral("A.R01"))), mine(held.fileName());
   ASSERT_TRUE(held.open(QIODevice::ReadWrite) && mine.open(QIODevice::ReadWrite));
@@ -449,27 +453,45 @@ TEST_F(FormLayer, AWaitInAHandlerRunsNoFormsStepsUntilItIsOver) {
   ASSERT_EQ(QApplication::activeWindow(), &a);
   const int bActivates = b.activates;
 
-  int duringWait = -1;
+  int posted = 0;
   seams.Set(plat::SetFileLockWaitHook, [&] {
     Later([&] { b.activateWindow(); });
     Later([&] { a.close(); });
-    Later([&] {
-      duringWait = b.activates - bActivates + a.queries;
-      ::flock(held.handle(), LOCK_UN);
-    });
+    Later([&] { ::flock(held.handle(), LOCK_UN); });
   });
-  {
-    const plat::FileLock lock(mine.handle(), std::chrono::milliseconds(10000));
-    ASSERT_TRUE(lock.locked());
-    EXPECT_EQ(duringWait, 0);
-    EXPECT_EQ(b.activates, bActivates);
-    EXPECT_EQ(a.queries, 0);
-  }
+  int stepsInTheHandler = -1;
+  plat::RunHandler(QStringLiteral("CountForm.Command1_Click"), [&] {
+    plat::PostStep(&a, [&] { ++posted; });
+    {
+      const plat::FileLock lock(mine.handle(), std::chrono::milliseconds(10000));
+      ASSERT_TRUE(lock.locked());
+    }
+    // What a box asked now would run in its loop.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    stepsInTheHandler = (b.activates - bActivates) + a.queries + posted;
+  });
+  EXPECT_EQ(stepsInTheHandler, 0);
   QApplication::processEvents();
   QApplication::processEvents();
+  EXPECT_EQ(posted, 1);
   EXPECT_EQ(QApplication::activeWindow(), &b);
   EXPECT_EQ(b.activates, bActivates + 1);
   EXPECT_EQ(a.queries, 1);
+  EXPECT_FALSE(plat::forms::exists<CountForm>());
+}
+
+// A disabled form waits for the window over it: the window manager's close
+// asks no handler and leaves it.
+TEST_F(FormLayer, ADisabledFormIsNotClosedByTheWindowManager) {
+  CountForm& f = plat::forms::get<CountForm>();
+  f.Show();
+  f.setEnabled(false);
+  f.close();
+  EXPECT_EQ(f.queries, 0);
+  EXPECT_TRUE(f.isVisible());
+  f.setEnabled(true);
+  f.close();
+  EXPECT_EQ(f.queries, 1);
   EXPECT_FALSE(plat::forms::exists<CountForm>());
 }
 
