@@ -115,14 +115,18 @@ void Form3::Form_Activate() {
     return;
   }
   // Only the first activation scores: a box closing or a click that
-  // activates the window again must not append a second score record.
+  // activates the window again must not append a second score record. The
+  // timer that hands over to the sheet runs only once the scoring is over,
+  // never under a box the scoring still shows.
   if (!scoringStarted) {
     scoringStarted = true;
     Label1->setText(StoreText(11703));
     Label1->repaint();
+    scoring_ = true;
     Score();
+    scoring_ = false;
   }
-  Timer1->SetEnabled(true);
+  if (!scoring_) Timer1->SetEnabled(true);
 }
 
 void Form3::Score() {

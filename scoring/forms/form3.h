@@ -34,6 +34,7 @@ class Form3 : public plat::Form {
 
  private:
   void Score();
+  bool scoring_ = false;  // Score() has not returned yet
 };
 
 }  // namespace scorer

@@ -2,6 +2,8 @@
 #include "scorer_fixture.h"
 
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
 
 #include "platform/core/textfile.h"
 #include "scoring/engine/scorerecord.h"
@@ -138,6 +140,37 @@ TEST_F(Road, FilesThatCannotBeWrittenAreReportedAndTheResultStillShows) {
   bool told = false;
   for (const plat::PromptCall& c : prompt.calls) told = told || c.text.contains("A123456789.R01");
   EXPECT_TRUE(told);
+}
+
+// The box that tells a failed write stands in the middle of the scoring:
+// should the scoring window be activated again while it is up, its timer
+// still waits, and the sheet comes only after the box is answered.
+TEST_F(Road, TheSheetWaitsForTheBoxThatTellsAFailedWrite) {
+  IniLines({{7999, "1"}});
+  const QString record =
+      WriteRecord(QStringLiteral("~T032400.txt"), 1,
+                  {QStringLiteral("[成績檔案]=") + work.filePath("no/such/folder/A123456789.R01")});
+  struct BoxWithTime : plat::FakePrompt {
+    std::function<void()> whileUp;
+    plat::Answer Ask(const QString& text, const QString& title, plat::Buttons b, plat::Icon i) override {
+      if (whileUp) std::exchange(whileUp, {})();
+      return FakePrompt::Ask(text, title, b, i);
+    }
+  } box;
+  bool sheetUnderTheBox = true;
+  box.whileUp = [&] {
+    Form3& f3 = plat::forms::get<Form3>();
+    f3.Hide();  // the window activated again
+    f3.Show();
+    scheduler->Advance(20 * 250);
+    sheetUnderTheBox = plat::forms::exists<成績單>();
+  };
+  seams.Set(plat::SetPrompt, &box);
+  scorer::SetCommandLine(record + u',' + ProgramFile("Tavrel"));
+  plat::forms::get<輸入資料>().Show();
+  ASSERT_FALSE(box.calls.isEmpty());
+  EXPECT_FALSE(sheetUnderTheBox);
+  EXPECT_TRUE(scheduler->RunUntil([] { return plat::forms::exists<成績單>(); }, 10000));
 }
 
 // Test 1 starts a new series, but the old score file cannot be deleted (its
