@@ -227,8 +227,8 @@ void Display::Form_Activate() {
 void Display::ActivateWindow() {
   batch::Batch& b = B();
   if (firstActivation_ == 0 && b.settings.Number(804) == 1) {
+    firstActivation_ = 1;  // first: an activation during the delivery delivers nothing again
     activationDelivery_ = Deliver();
-    firstActivation_ = 1;
   }
   ShowGrade();
 }

@@ -289,6 +289,29 @@ TEST_F(BatchUi, ASummaryThatCannotBeWrittenStopsTheDelivery) {
   }
 }
 
+// The first activation delivers; an activation that comes while the summary
+// is being appended (the window shown again over a long wait for the score
+// file) delivers nothing a second time.
+TEST_F(BatchUi, AnActivationDuringTheFirstDeliveryDeliversNothingAgain) {
+  settings[804] = "1";
+  const QString score = WriteScoreFile("Class.R01", ClassOfThree());
+  int appends = 0;
+  batch::batch().summary = batch::SummaryFile({[](const QString& s) { batch::batch().WriteErrorLog(s); }, {},
+                                               [&](const QString&, const batch::ScoreRow&, const auto&) {
+                                                 if (++appends == 1) {
+                                                   Display& d = plat::forms::get<Display>();
+                                                   d.Hide();
+                                                   d.Show();
+                                                 }
+                                                 scoring::AppendOutcome out;
+                                                 out.error = QStringLiteral("disk full");
+                                                 return out;
+                                               }});
+  Start({WriteRecord(score, 0, 7, root + "remote", "127.0.0.1")});
+  EXPECT_EQ(appends, 1);
+  EXPECT_EQ(prompt.calls.size(), 1);
+}
+
 // The summary record goes in, its result line cannot be written (the score
 // file's folder is read-only, the score file is not: the folder's mode for
 // an account, a read-only bind mount for root). Said, logged, and the
