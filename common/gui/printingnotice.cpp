@@ -33,8 +33,8 @@ void 處理列印中::Form_Activate() {
 }
 
 void 處理列印中::Timer1_Timer() {
-  if (Timer1->Enabled() && ticks_ < 5) {
-    ++ticks_;
+  if (Timer1->Enabled() && (ticks_ < 5 || printing_)) {
+    if (ticks_ < 5) ++ticks_;
     return;
   }
   Timer1->SetEnabled(false);

@@ -1,7 +1,8 @@
 #pragma once
 // 處理列印中: the notice while a typed text prints, in the scorer and the
 // batch scorer. It closes itself on the sixth tick of its one-second timer
-// and refuses a close from the window manager. Each program gives it its
+// (not before the print it tells of is over) and refuses a close from the
+// window manager. Each program gives it its
 // design and its captions (the caption tables differ).
 #include <QLabel>
 
@@ -25,6 +26,8 @@ class 處理列印中 : public plat::Form {
 
   void Timer1_Timer();
   int Ticks() const { return ticks_; }
+  // While the print it tells of runs (its box may be up), the notice stays.
+  void SetPrinting(bool printing) { printing_ = printing; }
 
  protected:
   // A failing tick is told to `report` (empty: the program's sink).
@@ -33,6 +36,7 @@ class 處理列印中 : public plat::Form {
 
  private:
   int ticks_ = 0;
+  bool printing_ = false;
 };
 
 }  // namespace common

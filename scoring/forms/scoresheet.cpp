@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QUrl>
 
 #include "common/accessors.h"
@@ -395,9 +396,12 @@ void 成績單::Command1_Click() {
 
 void 成績單::Command2_Click() {
   setEnabled(false);
-  plat::forms::get<處理列印中>().Show(plat::ShowMode::Modeless, this);
+  const QPointer<處理列印中> notice(&plat::forms::get<處理列印中>());
+  notice->SetPrinting(true);  // not gone under the box of a failed print
+  notice->Show(plat::ShowMode::Modeless, this);
   // A print that failed (no printer, a jam) can be tried again.
   if (scoring::Test_Print()) Command2->setEnabled(false);
+  if (notice) notice->SetPrinting(false);
   reportPrintCounter = 0;
 }
 

@@ -120,4 +120,31 @@ TEST_F(Printing, NoPrinterSaysSoAndThePrintCanBeTriedAgain) {
   plat::SetHandlerErrorSink(nullptr);
 }
 
+// The notice of a print stands for the print: while the box of a failed
+// print waits for its answer the notice stays, the sheet behind it waiting;
+// it goes on its own timer once the box is answered.
+TEST_F(Printing, TheNoticeStaysWhileTheBoxOfAFailedPrintIsUp) {
+  IniLines({{7999, "1"}, {7910, "111111"}});
+  成績單* s = StartAndScore(WriteRecord());
+  ASSERT_NE(s, nullptr);
+  BoxWithTime box;
+  bool noticeUp = false, sheetWaits = false;
+  box.whileUp = [&] {
+    scheduler->Advance(20000);
+    noticeUp = plat::forms::exists<scorer::處理列印中>() && plat::forms::get<scorer::處理列印中>().isVisible();
+    sheetWaits = !s->isEnabled();
+  };
+  seams.Set(plat::SetPrompt, &box);
+  plat::FakeLinePrinter none;
+  none.failWith = plat::kPrinterNotReady;
+  seams.Set(plat::SetPrinter, &none);
+  s->Command2->click();
+  ASSERT_EQ(box.calls.size(), 1);
+  EXPECT_TRUE(noticeUp);
+  EXPECT_TRUE(sheetWaits);
+  scheduler->Advance(6000);
+  EXPECT_FALSE(plat::forms::exists<scorer::處理列印中>());
+  EXPECT_TRUE(s->isEnabled());
+}
+
 }  // namespace

@@ -2,8 +2,6 @@
 #include "scorer_fixture.h"
 
 #include <QTemporaryDir>
-#include <functional>
-#include <utility>
 
 #include "platform/core/textfile.h"
 #include "scoring/engine/scorerecord.h"
@@ -150,13 +148,7 @@ TEST_F(Road, TheSheetWaitsForTheBoxThatTellsAFailedWrite) {
   const QString record =
       WriteRecord(QStringLiteral("~T032400.txt"), 1,
                   {QStringLiteral("[成績檔案]=") + work.filePath("no/such/folder/A123456789.R01")});
-  struct BoxWithTime : plat::FakePrompt {
-    std::function<void()> whileUp;
-    plat::Answer Ask(const QString& text, const QString& title, plat::Buttons b, plat::Icon i) override {
-      if (whileUp) std::exchange(whileUp, {})();
-      return FakePrompt::Ask(text, title, b, i);
-    }
-  } box;
+  BoxWithTime box;
   bool sheetUnderTheBox = true;
   box.whileUp = [&] {
     Form3& f3 = plat::forms::get<Form3>();
