@@ -1,5 +1,7 @@
 #include "testsupport/core/fakes.h"
 
+#include <utility>
+
 namespace plat {
 
 FakeClock::FakeClock(QDateTime start) : now_(std::move(start)) {}
@@ -27,6 +29,7 @@ bool FakeLauncher::Start(const QString& program, const QStringList& arguments, W
 
 Answer FakePrompt::Ask(const QString& text, const QString& title, Buttons buttons, Icon icon) {
   calls.append({text, BoxTitle(title), buttons, icon});
+  if (whileUp) std::exchange(whileUp, {})();
   if (!answers.isEmpty()) return answers.takeFirst();
   return fallback;
 }

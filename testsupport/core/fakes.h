@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/core/clock.h"
 #include "platform/core/launcher.h"
@@ -63,6 +64,9 @@ class FakePrompt : public Prompt {
   QStringList files;                 // answers of OpenFile, front first
   QList<int> colours;                // answers of PickColour
   QStringList inputs;                // answers of InputText, front first (else "")
+  // Runs once while the next box of Ask is up (virtual time may pass there:
+  // what runs on while a box waits for its answer).
+  std::function<void()> whileUp;
 };
 
 }  // namespace plat

@@ -127,19 +127,17 @@ TEST_F(Printing, TheNoticeStaysWhileTheBoxOfAFailedPrintIsUp) {
   IniLines({{7999, "1"}, {7910, "111111"}});
   成績單* s = StartAndScore(WriteRecord());
   ASSERT_NE(s, nullptr);
-  BoxWithTime box;
   bool noticeUp = false, sheetWaits = false;
-  box.whileUp = [&] {
+  prompt.whileUp = [&] {
     scheduler->Advance(20000);
     noticeUp = plat::forms::exists<scorer::處理列印中>() && plat::forms::get<scorer::處理列印中>().isVisible();
     sheetWaits = !s->isEnabled();
   };
-  seams.Set(plat::SetPrompt, &box);
   plat::FakeLinePrinter none;
   none.failWith = plat::kPrinterNotReady;
   seams.Set(plat::SetPrinter, &none);
   s->Command2->click();
-  ASSERT_EQ(box.calls.size(), 1);
+  ASSERT_EQ(prompt.calls.size(), 1);
   EXPECT_TRUE(noticeUp);
   EXPECT_TRUE(sheetWaits);
   scheduler->Advance(6000);

@@ -148,19 +148,17 @@ TEST_F(Road, TheSheetWaitsForTheBoxThatTellsAFailedWrite) {
   const QString record =
       WriteRecord(QStringLiteral("~T032400.txt"), 1,
                   {QStringLiteral("[成績檔案]=") + work.filePath("no/such/folder/A123456789.R01")});
-  BoxWithTime box;
   bool sheetUnderTheBox = true;
-  box.whileUp = [&] {
+  prompt.whileUp = [&] {
     Form3& f3 = plat::forms::get<Form3>();
     f3.Hide();  // the window activated again
     f3.Show();
     scheduler->Advance(20 * 250);
     sheetUnderTheBox = plat::forms::exists<成績單>();
   };
-  seams.Set(plat::SetPrompt, &box);
   scorer::SetCommandLine(record + u',' + ProgramFile("Tavrel"));
   plat::forms::get<輸入資料>().Show();
-  ASSERT_FALSE(box.calls.isEmpty());
+  ASSERT_FALSE(prompt.calls.isEmpty());
   EXPECT_FALSE(sheetUnderTheBox);
   EXPECT_TRUE(scheduler->RunUntil([] { return plat::forms::exists<成績單>(); }, 10000));
 }

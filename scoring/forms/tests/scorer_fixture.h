@@ -10,9 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <functional>
 #include <memory>
-#include <utility>
 
 #include "common/accessors.h"
 #include "common/gui/formtext.h"
@@ -53,16 +51,6 @@ inline QStringList TestText() {
 inline QStringList TypedText() {
   return {QStringLiteral("　　今天天氣很好，我們去公園散步。"), QStringLiteral("公園裡有很多花，也有很多在運動。")};
 }
-
-// A box that stands a while: `whileUp` runs once while the first box asked
-// is up (virtual time may pass there), then the box answers as FakePrompt.
-struct BoxWithTime : plat::FakePrompt {
-  std::function<void()> whileUp;
-  plat::Answer Ask(const QString& text, const QString& title, plat::Buttons b, plat::Icon i) override {
-    if (whileUp) std::exchange(whileUp, {})();
-    return FakePrompt::Ask(text, title, b, i);
-  }
-};
 
 class ScorerFixture : public ::testing::Test {
  protected:
