@@ -908,8 +908,11 @@ void 正式測驗::WatchKeystrokeRhythm(int mode, int i) {
   if (s.reset) LastText = b->text();
   Label7->setText(RhythmLine(i, CurLen, PrevLen, s.dt, s.count, b->text()));
   if (!(static_cast<float>(s.count) > RhythmLimit)) return;
-  // Too many changes in the same hundredth: not typed by hand.
+  // Too many changes in the same hundredth: not typed by hand. Taken out
+  // before the warnings: the clock runs on while they wait for an answer,
+  // and a time-up meanwhile writes the record.
   common::WriteErrorLog(QStringLiteral("WatchKeystrokeRhythm>") + Label7->text());
+  WriteBoxes([&] { b->setText(QString()); });
   if (StoreInt(7495) == 1) {
     plat::prompt().Ask(StoreText(10220) + QStringLiteral("\r\n") + StoreText(10221) + QStringLiteral("\r\n") +
                            StoreText(10222),
@@ -921,7 +924,6 @@ void 正式測驗::WatchKeystrokeRhythm(int mode, int i) {
                        plat::Buttons::Ok, plat::Icon::Exclamation);
     FocusBox(i);
   }
-  WriteBoxes([&] { b->setText(QString()); });
   Rhythm.Reset(Now());
 }
 

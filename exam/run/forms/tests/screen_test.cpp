@@ -368,6 +368,25 @@ TEST_F(RhythmTest, ABurstOfChangesEmptiesTheBoxWithWarnings) {
   EXPECT_TRUE(LogHas("WatchKeystrokeRhythm>"));
 }
 
+// Time runs out while the warning waits for its answer: the test ends and
+// the record is written without what the burst put in the box.
+TEST_F(RhythmTest, ABurstWarnedOfAtTimeUpIsNotInTheRecord) {
+  common::Setting208.set(1);
+  LoadText(0);
+  正式測驗& s = StartScreen();
+  sched.Advance(200);
+  Type(s.TB[0], "abc");
+  Key(s.TB[0], Qt::Key_Down);
+  ASSERT_TRUE(sched.RunUntil([&] { return s.Elapsed > s.Duration - 1; }, 700000));
+  prompt.whileUp = [&] { sched.RunUntil([&] { return app.ends > 0; }, 30000); };
+  Type(s.TB[1], QString(27, u'x'));
+  ASSERT_GT(app.ends, 0);
+  rec::TestRecordContent rc;
+  ASSERT_TRUE(rec::ReadTestRecordFile(recordPath, rc));
+  EXPECT_EQ(rc.typedLines.value(0), "abc");
+  EXPECT_FALSE(rc.typedLines.join(QString()).contains(u'x')) << rc.typedLines.join(u'|').toStdString();
+}
+
 TEST_F(RhythmTest, TypingAtAHumanPaceIsLeftAlone) {
   common::Setting208.set(1);
   LoadText(0);
