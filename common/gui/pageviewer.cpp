@@ -4,14 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "common/errorlog.h"
+#include "common/pagemarkup.h"
 #include "platform/core/codec.h"
 #include "platform/core/paths.h"
 
@@ -29,6 +34,56 @@ QString FaultText(PageFileFault fault) {
     case PageFileFault::None: break;
   }
   return {};
+}
+
+QString ExcessText(PageExcess excess) {
+  switch (excess) {
+    case PageExcess::TooDeep: return QStringLiteral("標記巢狀超過 %1 層").arg(kMaxPageDepth);
+    case PageExcess::TooManyTags: return QStringLiteral("標記超過 %1 個").arg(kMaxPageTags);
+    case PageExcess::TooManyPictures: return QStringLiteral("圖片超過 %1 張").arg(kMaxPagePictures);
+    case PageExcess::TooManyListItems: return QStringLiteral("清單項目超過 %1 項").arg(kMaxPageListItems);
+    case PageExcess::TablesTooDeep: return QStringLiteral("表格巢狀超過 %1 層").arg(kMaxPageTableDepth);
+    case PageExcess::TooMuchLayout: return QStringLiteral("版面過於繁複");
+    case PageExcess::WordTooLong: return QStringLiteral("連續文字超過 %1 字").arg(kMaxPageWordLength);
+    case PageExcess::None: break;
+  }
+  return {};
+}
+
+// A document that loads nothing a page names.
+class Unloaded : public QTextDocument {
+ protected:
+  QVariant loadResource(int, const QUrl&) override { return QByteArray(); }
+};
+
+// The parsed page as the layout will take it, tables the parser made by
+// itself included: its tables inside tables, its paragraphs and cells each
+// counted for every time the layout lays them out, its words.
+PageExcess CheckPageLayout(const QTextDocument& doc) {
+  struct Level {
+    QTextFrame::iterator at;
+    int tables;
+  };
+  std::vector<Level> levels{{doc.rootFrame()->begin(), 0}};
+  qint64 work = 0;
+  while (!levels.empty()) {
+    if (levels.back().at.atEnd()) {
+      levels.pop_back();
+      continue;
+    }
+    const QTextFrame::iterator at = levels.back().at++;
+    const int tables = levels.back().tables;
+    if (QTextFrame* frame = at.currentFrame()) {
+      const int inside = tables + (qobject_cast<QTextTable*>(frame) ? 1 : 0);
+      if (inside > kMaxPageTableDepth) return PageExcess::TablesTooDeep;
+      levels.push_back({frame->begin(), inside});
+      continue;
+    }
+    work += qint64{1} << tables;
+    if (work > kMaxPageLayoutWork) return PageExcess::TooMuchLayout;
+    if (LongestWord(at.currentBlock().text()) > kMaxPageWordLength) return PageExcess::WordTooLong;
+  }
+  return PageExcess::None;
 }
 
 }  // namespace
@@ -76,12 +131,22 @@ PageFileFault ReadPageFile(const QString& path, const QString& folder, QByteArra
   return fault;
 }
 
-PageViewer::PageViewer(QWidget* parent) : QTextBrowser(parent) {
+PageViewer::PageViewer(QWidget* parent) : QTextBrowser(parent), wrap_(wordWrapMode()) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
 }
 
+void PageViewer::Begin(const QString& page) {
+  page_ = page;
+  folder_.clear();
+  // Emptied first: the page before, laid out again under another wrap mode,
+  // could take long.
+  clear();
+  setWordWrapMode(wrap_);
+}
+
 bool PageViewer::ShowFile(const QString& path) {
+  Begin(path);
   QByteArray bytes;
   const PageFileFault fault = ReadPageFile(path, QString(), bytes);
   if (fault != PageFileFault::None) {
@@ -92,24 +157,46 @@ bool PageViewer::ShowFile(const QString& path) {
     clear();
     return false;
   }
-  page_ = path;
   folder_ = QFileInfo(path).absoluteDir().canonicalPath();
   // Pages are Big5 unless they say otherwise.
   const QByteArray head = bytes.left(2048).toLower();
   const bool utf8 = bytes.startsWith("\xEF\xBB\xBF") || head.contains("charset=utf-8") ||
                     head.contains("charset=\"utf-8\"");
   const QString text = utf8 ? QString::fromUtf8(bytes) : plat::fromCp950(bytes);
-  if (Qt::mightBeRichText(text))
-    setHtml(text);
-  else
-    setPlainText(text);
+  // Markup is told by its first line, after what a saved page starts with.
+  const PageStart start = FindPageStart(text);
+  Show(text, start.doctype || Qt::mightBeRichText(text.mid(start.at)));
   return true;
 }
 
 void PageViewer::ShowHtml(const QString& html) {
-  page_.clear();
-  folder_.clear();
-  setHtml(html);
+  Begin(QString());
+  Show(html, true);
+}
+
+void PageViewer::Show(const QString& text, bool rich) {
+  PageExcess excess = rich ? CheckPageMarkup(text) : PageExcess::None;
+  if (rich && excess == PageExcess::None) {
+    // Parsed once without a layout and without the files it names, to see
+    // what the layout would make of it.
+    Unloaded parsed;
+    parsed.setHtml(text);
+    excess = CheckPageLayout(parsed);
+  }
+  if (!rich || excess != PageExcess::None) {
+    ShowPlain(text);
+    if (excess != PageExcess::None)
+      WriteErrorLog(QStringLiteral("網頁>") + PageName() + QStringLiteral(" 以純文字顯示 (") + ExcessText(excess) + u')');
+    return;
+  }
+  setHtml(text);
+}
+
+void PageViewer::ShowPlain(const QString& text) {
+  // A line with no place to break is laid out again for every line it
+  // spans: such a text breaks anywhere.
+  if (LongestWord(text) > kMaxPageWordLength) setWordWrapMode(QTextOption::WrapAnywhere);
+  setPlainText(text);
 }
 
 QVariant PageViewer::loadResource(int type, const QUrl& name) {
@@ -142,9 +229,10 @@ QByteArray PageViewer::Load(const QUrl& name) const {
   return bytes;
 }
 
+QString PageViewer::PageName() const { return page_.isEmpty() ? objectName() : page_; }
+
 void PageViewer::Refused(const QUrl& name, PageFileFault fault) const {
-  const QString page = page_.isEmpty() ? objectName() : page_;
-  WriteErrorLog(QStringLiteral("網頁>") + page + QStringLiteral(" 不載入 ") + name.toString() + QStringLiteral(" (") +
+  WriteErrorLog(QStringLiteral("網頁>") + PageName() + QStringLiteral(" 不載入 ") + name.toString() + QStringLiteral(" (") +
                 FaultText(fault) + u')');
 }
 

@@ -5,9 +5,11 @@
 // own folder: a regular file of bounded size. Devices, FIFOs, paths outside
 // (a link inside that points out counts as outside) and web addresses are
 // never read; the page shows without them and the error report gets one line
-// for each local file refused.
+// for each local file refused. A page whose markup would take too long to
+// lay out (common/pagemarkup.h) shows as plain text.
 #include <QString>
 #include <QTextBrowser>
+#include <QTextOption>
 #include <QUrl>
 #include <QVariant>
 
@@ -42,12 +44,17 @@ class PageViewer : public QTextBrowser {
   QVariant loadResource(int type, const QUrl& name) override;
 
  private:
+  void Begin(const QString& page);
+  void Show(const QString& text, bool rich);
+  void ShowPlain(const QString& text);
+  QString PageName() const;
   // The file's bytes, or none when it is refused (told) or missing.
   QByteArray Load(const QUrl& name) const;
   void Refused(const QUrl& name, PageFileFault fault) const;
 
   QString page_;    // the page shown, for the report; empty when it has no file
   QString folder_;  // its folder with every link followed; empty: none
+  QTextOption::WrapMode wrap_;
 };
 
 }  // namespace common

@@ -1,7 +1,8 @@
 // Pages from servers and shared folders name what they like: the viewer
 // takes a page's images and style sheets from its own folder only, as
 // regular files of bounded size, and says in the error report what it left
-// out. A page naming a device, a FIFO or a file outside still shows.
+// out. A page naming a device, a FIFO or a file outside still shows. A page
+// that would take too long to lay out shows as its text.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -212,6 +213,64 @@ TEST_F(PageViewerTest, APageThatCannotBeReadLeavesTheViewerEmpty) {
     EXPECT_FALSE(viewer.ShowFile(c.path));
     EXPECT_TRUE(viewer.toPlainText().isEmpty());
     EXPECT_EQ(ReportLines().size() - before, c.reported ? 1 : 0);
+  }
+}
+
+// A page the parser or the layout would take too long over (or overflow the
+// stack with) shows as its text at once, and the report says why; an
+// ordinary page, and one a browser saved with a comment before it, show as
+// pages with their pictures.
+TEST_F(PageViewerTest, APageTooCostlyToLayOutShowsAsItsText) {
+  auto nested = [](const QString& open, const QString& close, int n) {
+    return open.repeated(n) + "考場公告" + close.repeated(n);
+  };
+  const QString tables = "<table><tr><td>", untables = "</td></tr></table>";
+  struct Case {
+    const char* what;
+    QString html;
+    bool fetched;        // shown as a page from a server, else from NOTE/
+    const char* reason;  // nullptr: shown as a page
+  };
+  const Case cases[] = {
+      {"24 nested tables", nested(tables, untables, 24), false, "表格巢狀超過 8 層"},
+      {"24 nested tables from a server", nested(tables, untables, 24), true, "表格巢狀超過 8 層"},
+      {"10,000 nested tables", nested(tables, untables, 10000), true, "表格巢狀超過 8 層"},
+      {"tables the parser makes by itself", nested("<caption><td>", "", 24), false, "表格巢狀超過 8 層"},
+      {"cells laid out too often",
+       tables.repeated(7) + "<table>" + QString("<tr><td>x</td></tr>").repeated(200) + "</table>" +
+           untables.repeated(7) + "考場公告",
+       false, "版面過於繁複"},
+      {"8000 pictures", "<p>考場公告</p>" + QString("<img src=\"red.png\">").repeated(8000), false, "圖片超過 256 張"},
+      {"a word with no place to break", "<p>考場公告 " + QString(20000, u'a') + "</p>", false, "連續文字超過 8192 字"},
+      {"an ordinary page", "<html><body><table><tr><td><p><b>考場公告</b></p></td><td><img src=\"red.png\"></td></tr>"
+       "</table></body></html>", false, nullptr},
+      {"a page a browser saved", "<!-- saved from url=(0014)about:internet -->\r\n<html><body><p>考場公告</p>"
+       "<img src=\"red.png\"></body></html>", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = ReportLines().size();
+    if (c.fetched) {
+      viewer.setObjectName("WebBrowser1");
+      viewer.ShowHtml(c.html);
+    } else {
+      ASSERT_TRUE(Show(c.html));
+    }
+    EXPECT_TRUE(viewer.toPlainText().contains(u"考場公告"));
+    const QStringList lines = ReportLines().mid(before);
+    if (!c.reason) {
+      EXPECT_FALSE(viewer.toPlainText().contains(u"<")) << "shown as its text";
+      EXPECT_TRUE(RedShown());
+      EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+      continue;
+    }
+    // Told before it is laid out: laid out, such a page would hang the test
+    // or end it.
+    ASSERT_TRUE(viewer.toPlainText().startsWith(c.html.left(20))) << "not shown as its text";
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    const QString name = c.fetched ? QStringLiteral("WebBrowser1") : page + "/page.htm";
+    EXPECT_TRUE(lines[0].contains(name + " 以純文字顯示 (" + QString::fromUtf8(c.reason) + ")")) << lines[0].toStdString();
+    EXPECT_FALSE(RedShown());
   }
 }
 
