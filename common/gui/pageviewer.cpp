@@ -1,17 +1,22 @@
 #include "common/gui/pageviewer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -24,11 +29,13 @@ namespace common {
 
 namespace {
 
+QString Megabytes(qint64 bytes) { return QString::number(bytes / 1048576.0, 'g', 3) + QStringLiteral(" MB"); }
+
 QString FaultText(PageFileFault fault) {
   switch (fault) {
     case PageFileFault::Outside: return QStringLiteral("不在網頁的資料夾內");
     case PageFileFault::NotRegular: return QStringLiteral("不是一般檔案");
-    case PageFileFault::TooBig: return QStringLiteral("超過 %1 MB").arg(kMaxPageFileBytes / (1024 * 1024));
+    case PageFileFault::TooBig: return QStringLiteral("超過 ") + Megabytes(kMaxPageFileBytes);
     case PageFileFault::Unreadable: return QStringLiteral("無法讀取");
     case PageFileFault::Missing:  // never told: a page may name a picture it lacks
     case PageFileFault::None: break;
@@ -86,6 +93,13 @@ PageExcess CheckPageLayout(const QTextDocument& doc) {
   return PageExcess::None;
 }
 
+// What a refused picture shows.
+QPixmap Blank() {
+  QPixmap blank(1, 1);
+  blank.fill(Qt::transparent);
+  return blank;
+}
+
 }  // namespace
 
 PageFileFault ReadPageFile(const QString& path, const QString& folder, QByteArray& bytes) {
@@ -136,9 +150,17 @@ PageViewer::PageViewer(QWidget* parent) : QTextBrowser(parent), wrap_(wordWrapMo
   setOpenExternalLinks(false);
 }
 
+void PageViewer::SetPictureBounds(qint64 picture, qint64 page) {
+  pictureBound_ = picture > 0 ? picture : kMaxPagePictureBytes;
+  pageBound_ = page > 0 ? page : kMaxPagePicturesBytes;
+}
+
 void PageViewer::Begin(const QString& page) {
+  TellOmitted();  // anything the page before asked for late
   page_ = page;
   folder_.clear();
+  loaded_.clear();
+  spent_ = 0;
   // Emptied first: the page before, laid out again under another wrap mode,
   // could take long.
   clear();
@@ -153,7 +175,6 @@ bool PageViewer::ShowFile(const QString& path) {
     if (fault != PageFileFault::Missing)
       WriteErrorLog(QStringLiteral("網頁無法顯示>") + path + QStringLiteral(" (") + FaultText(fault) + u')');
     page_.clear();
-    folder_.clear();
     clear();
     return false;
   }
@@ -175,6 +196,7 @@ void PageViewer::ShowHtml(const QString& html) {
 }
 
 void PageViewer::Show(const QString& text, bool rich) {
+  showing_ = true;
   PageExcess excess = rich ? CheckPageMarkup(text) : PageExcess::None;
   if (rich && excess == PageExcess::None) {
     // Parsed once without a layout and without the files it names, to see
@@ -184,12 +206,29 @@ void PageViewer::Show(const QString& text, bool rich) {
     excess = CheckPageLayout(parsed);
   }
   if (!rich || excess != PageExcess::None) {
+    omitted_.clear();  // a page shown as its text shows none of its files
+    omittedKeys_.clear();
     ShowPlain(text);
     if (excess != PageExcess::None)
       WriteErrorLog(QStringLiteral("網頁>") + PageName() + QStringLiteral(" 以純文字顯示 (") + ExcessText(excess) + u')');
+    showing_ = false;
     return;
   }
   setHtml(text);
+  // The pictures are asked for now rather than by the layout, so that what
+  // the page goes without is known, and told, before it shows.
+  QTextDocument* doc = document();
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (!format.isImageFormat()) continue;
+      QString name = format.toImageFormat().name();
+      if (name.startsWith(QStringLiteral(":/"))) name.prepend(QStringLiteral("qrc"));
+      doc->resource(QTextDocument::ImageResource, QUrl(name));
+    }
+  }
+  showing_ = false;
+  TellOmitted();
 }
 
 void PageViewer::ShowPlain(const QString& text) {
@@ -200,40 +239,109 @@ void PageViewer::ShowPlain(const QString& text) {
 }
 
 QVariant PageViewer::loadResource(int type, const QUrl& name) {
-  const QByteArray bytes = Load(name);
-  if (type != QTextDocument::ImageResource) return bytes;
+  const bool picture = type == QTextDocument::ImageResource;
+  const QVariant got = Load(name, picture);
   // A picture that does not decode is read by its name by the document's
   // image handler itself: it always gets one, if only an empty one.
-  QImage image = QImage::fromData(bytes);
-  if (image.isNull()) {
-    image = QImage(1, 1, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-  }
-  return image;
+  if (picture && !got.isValid()) return Blank();
+  return got.isValid() ? got : QVariant(QByteArray());
 }
 
-QByteArray PageViewer::Load(const QUrl& name) const {
+QVariant PageViewer::Load(const QUrl& name, bool picture) {
   const QString scheme = name.scheme().toLower();
   // Web addresses are never fetched from here.
   if (!scheme.isEmpty() && scheme != u"file") return {};
   QString path = scheme.isEmpty() ? plat::ToSlashes(name.path(QUrl::FullyDecoded)) : name.toLocalFile();
   if (path.isEmpty()) return {};
   if (folder_.isEmpty()) {
-    Refused(name, PageFileFault::Outside);
+    Omit(name.toString(), name.toString(), FaultText(PageFileFault::Outside));
     return {};
   }
   if (QDir::isRelativePath(path)) path = folder_ + u'/' + path;
+  // Once a file, whatever the names it goes by.
+  const QString real = QFileInfo(path).canonicalFilePath();
+  if (real.isEmpty()) return {};
+  if (const auto it = loaded_.constFind(real); it != loaded_.cend()) return *it;
   QByteArray bytes;
-  const PageFileFault fault = ReadPageFile(path, folder_, bytes);
-  if (fault != PageFileFault::None && fault != PageFileFault::Missing) Refused(name, fault);
-  return bytes;
+  const PageFileFault fault = ReadPageFile(real, folder_, bytes);
+  QVariant got;
+  if (fault != PageFileFault::None) {
+    if (fault != PageFileFault::Missing) Omit(real, name.toString(), FaultText(fault));
+  } else if (picture) {
+    got = Decode(bytes, real, name.toString());
+  } else if (bytes.size() > pageBound_ - spent_) {
+    Omit(real, name.toString(), QStringLiteral("網頁的檔案合計超過 ") + Megabytes(pageBound_));
+  } else {
+    spent_ += bytes.size();
+    got = bytes;
+  }
+  loaded_.insert(real, got);
+  return got;
+}
+
+QVariant PageViewer::Decode(const QByteArray& bytes, const QString& key, const QString& name) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const qint64 left = pageBound_ - spent_;
+  // Charged as the screen holds it, four bytes a pixel; told from the
+  // picture's header before anything is decoded.
+  auto fits = [&](QSize size) {
+    const qint64 cost = qint64{size.width()} * size.height() * 4;
+    if (cost > pictureBound_) {
+      Omit(key, name, QStringLiteral("圖片超過 ") + Megabytes(pictureBound_));
+      return false;
+    }
+    if (cost > left) {
+      Omit(key, name, QStringLiteral("網頁的圖片合計超過 ") + Megabytes(pageBound_));
+      return false;
+    }
+    return true;
+  };
+  const QSize header = reader.size();
+  if (header.isValid() && !fits(header)) return {};
+  // A format whose header does not tell its size is bounded while it decodes.
+  reader.setAllocationLimit(static_cast<int>(qMax<qint64>(1, qMin(pictureBound_, left) >> 20)));
+  QImage image = reader.read();
+  if (image.isNull() || !fits(image.size())) return {};
+  spent_ += qint64{image.width()} * image.height() * 4;
+  // As a pixmap, the form the document draws: every name of the file then
+  // shares these pixels instead of converting a copy of its own.
+  return QPixmap::fromImage(std::move(image));
+}
+
+void PageViewer::Omit(const QString& key, const QString& name, const QString& reason) {
+  if (omittedKeys_.contains(key)) return;
+  omittedKeys_.insert(key);
+  auto it = std::find_if(omitted_.begin(), omitted_.end(), [&](const Omission& o) { return o.reason == reason; });
+  if (it == omitted_.end()) {
+    // A name is shown whole only up to a point: a page makes up what it likes.
+    omitted_.append({reason, name.size() > 200 ? name.left(200) + QStringLiteral("…") : name, 0});
+    it = omitted_.end() - 1;
+  }
+  ++it->count;
+  // Asked for after the page came up: told once the events of now are done.
+  if (!showing_ && !tellPending_) {
+    tellPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      tellPending_ = false;
+      TellOmitted();
+    });
+  }
+}
+
+void PageViewer::TellOmitted() {
+  if (omitted_.isEmpty()) return;
+  QStringList parts;
+  for (const Omission& o : omitted_)
+    parts << o.first + QStringLiteral(" (") + o.reason +
+                 (o.count > 1 ? QStringLiteral("，共 %1 個").arg(o.count) : QString()) + u')';
+  omitted_.clear();
+  omittedKeys_.clear();
+  WriteErrorLog(QStringLiteral("網頁>") + PageName() + QStringLiteral(" 不載入 ") + parts.join(QStringLiteral(", ")));
 }
 
 QString PageViewer::PageName() const { return page_.isEmpty() ? objectName() : page_; }
-
-void PageViewer::Refused(const QUrl& name, PageFileFault fault) const {
-  WriteErrorLog(QStringLiteral("網頁>") + PageName() + QStringLiteral(" 不載入 ") + name.toString() + QStringLiteral(" (") +
-                FaultText(fault) + u')');
-}
 
 }  // namespace common

@@ -114,13 +114,13 @@ TEST_F(HostilePage, APanelPageNamingADeviceAndAFifoStillLetsTheSetUpScreenUp) {
                         deadline))
       << inst.Describe().toStdString();
   EXPECT_TRUE(Running()) << inst.Describe().toStdString();
-  ASSERT_TRUE(WaitUntil([&] { return PageLines().size() >= 2; }, deadline)) << PageLines().join(u'\n').toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !PageLines().isEmpty(); }, deadline)) << inst.Describe().toStdString();
+  // One line for all the page went without.
   const QString page = inst.Folder() + QStringLiteral("NOTE/panel.htm");
   const QStringList lines = PageLines();
-  ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
-  EXPECT_TRUE(lines.filter(page + QStringLiteral(" 不載入 /dev/zero")).size() == 1) << lines.join(u'\n').toStdString();
-  EXPECT_TRUE(lines.filter(page + QStringLiteral(" 不載入 pipe.gif (不是一般檔案)")).size() == 1)
-      << lines.join(u'\n').toStdString();
+  ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines[0].contains(page + QStringLiteral(" 不載入 /dev/zero (不在網頁的資料夾內), pipe.gif (不是一般檔案)")))
+      << lines[0].toStdString();
 }
 
 }  // namespace

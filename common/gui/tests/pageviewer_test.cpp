@@ -1,13 +1,17 @@
 // Pages from servers and shared folders name what they like: the viewer
 // takes a page's images and style sheets from its own folder only, as
 // regular files of bounded size, and says in the error report what it left
-// out. A page naming a device, a FIFO or a file outside still shows. A page
-// that would take too long to lay out shows as its text.
+// out. A page naming a device, a FIFO or a file outside still shows. What a
+// page costs to show is bounded too: each file is decoded once, however many
+// names it goes by, pictures share a budget, and a page that would take too
+// long to lay out shows as its text.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -83,6 +87,10 @@ class PageViewerTest : public ::testing::Test {
     common::ResetCommonState();
   }
 
+  // What the document holds for a picture's name (loaded when not yet).
+  QPixmap Picture(const QString& name) {
+    return viewer.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QPixmap>();
+  }
   // Writes a page of NOTE/ and shows it.
   bool Show(const QString& html) {
     const QString path = page + "/page.htm";
@@ -192,8 +200,8 @@ TEST_F(PageViewerTest, APageWithoutAFolderLoadsNothing) {
   EXPECT_FALSE(RedShown());
   EXPECT_TRUE(viewer.toPlainText().contains(u"考場公告"));
   const QStringList lines = ReportLines();
-  ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
-  EXPECT_TRUE(lines[0].contains(u"WebBrowser1") && lines[0].contains(u"/dev/zero")) << lines[0].toStdString();
+  ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].contains(u"WebBrowser1 不載入 /dev/zero (不在網頁的資料夾內，共 3 個)")) << lines[0].toStdString();
 }
 
 TEST_F(PageViewerTest, APageThatCannotBeReadLeavesTheViewerEmpty) {
@@ -214,6 +222,58 @@ TEST_F(PageViewerTest, APageThatCannotBeReadLeavesTheViewerEmpty) {
     EXPECT_TRUE(viewer.toPlainText().isEmpty());
     EXPECT_EQ(ReportLines().size() - before, c.reported ? 1 : 0);
   }
+}
+
+// The same picture under forty names (a query or fragment, a detour through
+// a folder) is one file: decoded once, its pixels shared by every name, and
+// charged once against the page's budget (here room for two).
+TEST_F(PageViewerTest, OnePictureUnderManyNamesIsDecodedOnce) {
+  viewer.SetPictureBounds(0, 2 * 24 * 24 * 4);
+  QStringList names;
+  for (int i = 0; i < 38; ++i) names << QStringLiteral("red.png?%1").arg(i);
+  names << "sub/../red.png#top" << QUrl::fromLocalFile(page + "/red.png").toString();
+  QString html = "<p>考場公告</p>";
+  for (const QString& n : names) html += "<img src=\"" + n + "\">";
+  ASSERT_TRUE(Show(html));
+  EXPECT_TRUE(RedShown());
+  const qint64 first = Picture(names[0]).cacheKey();
+  for (const QString& n : names) {
+    SCOPED_TRACE(n.toStdString());
+    const QPixmap shown = Picture(n);
+    EXPECT_EQ(shown.size(), QSize(24, 24));
+    EXPECT_EQ(shown.cacheKey(), first) << "decoded again";
+  }
+  EXPECT_TRUE(ReportLines().isEmpty()) << ReportLines().join('\n').toStdString();
+}
+
+// Pictures past the page's budget, or one past the bound of a picture, are
+// left out; the page shows the rest, and the report has one line for all it
+// left out, each reason with the first name and how many files.
+TEST_F(PageViewerTest, PicturesPastTheBoundsAreLeftOutAndToldInOneLine) {
+  const qint64 picture = 24 * 24 * 4;
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) ASSERT_TRUE(QFile::copy(page + "/red.png", page + "/" + name));
+  QImage wide(48, 24, QImage::Format_RGB32);
+  wide.fill(Qt::red);
+  ASSERT_TRUE(wide.save(page + "/wide.png", "PNG"));
+  viewer.SetPictureBounds(picture, 2 * picture);
+  ASSERT_TRUE(Show("<p>考場公告</p><img src=\"wide.png\"><img src=\"a.png\"><img src=\"b.png?x\"><img src=\"c.png\">"
+                   "<img src=\"d.png\"><img src=\"../other/red.png\"><img src=\"/dev/zero\"><img src=\"fifo.png\">"));
+  EXPECT_EQ(Picture("wide.png").size(), QSize(1, 1));
+  EXPECT_EQ(Picture("a.png").size(), QSize(24, 24));
+  EXPECT_EQ(Picture("b.png?x").size(), QSize(24, 24));
+  EXPECT_EQ(Picture("c.png").size(), QSize(1, 1));
+  EXPECT_EQ(Picture("d.png").size(), QSize(1, 1));
+  EXPECT_TRUE(RedShown());
+  const QStringList lines = ReportLines();
+  ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+  for (const char* part : {" 不載入 wide.png (圖片超過 ", "c.png (網頁的圖片合計超過 ", "，共 2 個)",
+                           "../other/red.png (不在網頁的資料夾內，共 2 個)", "fifo.png (不是一般檔案)"})
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8(part))) << part << "\n" << lines[0].toStdString();
+  // The next page has a budget of its own.
+  ASSERT_TRUE(Show("<img src=\"c.png\"><img src=\"d.png\">"));
+  EXPECT_EQ(Picture("c.png").size(), QSize(24, 24));
+  EXPECT_EQ(Picture("d.png").size(), QSize(24, 24));
+  EXPECT_EQ(ReportLines().size(), 1);
 }
 
 // A page the parser or the layout would take too long over (or overflow the
