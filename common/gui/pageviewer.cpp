@@ -57,6 +57,34 @@ QString ExcessText(PageExcess excess) {
   return {};
 }
 
+PageFileFault OpenFault(int error) {
+  switch (error) {
+    case ENOENT: return PageFileFault::Missing;
+    case ELOOP:    // a link where the look-up found none
+    case ENOTDIR:  // or where it found a folder
+      return PageFileFault::Outside;
+    default: return PageFileFault::Unreadable;
+  }
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // A document that loads nothing a page names.
 class Unloaded : public QTextDocument {
  protected:
@@ -102,47 +130,74 @@ QPixmap Blank() {
 
 }  // namespace
 
+PageFileFault PageFolder::Open(const QString& path) {
+  Close();
+  const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return OpenFault(errno);
+  fd_ = fd;
+  path_ = path;
+  return PageFileFault::None;
+}
+
+void PageFolder::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+PageFileFault PageFolder::Read(const QString& real, QByteArray& bytes) const {
+  bytes.clear();
+  if (fd_ < 0) return PageFileFault::Outside;
+  const QString inside = path_.endsWith(u'/') ? path_ : path_ + u'/';
+  if (!real.startsWith(inside)) return PageFileFault::Outside;
+  const QStringList parts = real.mid(inside.size()).split(u'/', Qt::SkipEmptyParts);
+  if (parts.isEmpty()) return PageFileFault::NotRegular;
+  // The path has every link followed already: a link met on the way down was
+  // put there since.
+  Fd folder;
+  int at = fd_;
+  for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+    const int next = ::openat(at, QFile::encodeName(parts[k]).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return OpenFault(errno);
+    folder.Reset(next);
+    at = next;
+  }
+  const QByteArray name = QFile::encodeName(parts.last());
+  // Looked at before it is opened: opening some devices does something.
+  struct stat looked {};
+  if (::fstatat(at, name.constData(), &looked, AT_SYMLINK_NOFOLLOW) != 0) return OpenFault(errno);
+  if (S_ISLNK(looked.st_mode)) return PageFileFault::Outside;
+  if (!S_ISREG(looked.st_mode)) return PageFileFault::NotRegular;
+  if (looked.st_size > kMaxPageFileBytes) return PageFileFault::TooBig;
+  // Without waiting for a writer, and only the file looked at.
+  const Fd file(::openat(at, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (file.Get() < 0) return OpenFault(errno);
+  struct stat opened {};
+  if (::fstat(file.Get(), &opened) != 0) return PageFileFault::Unreadable;
+  if (opened.st_dev != looked.st_dev || opened.st_ino != looked.st_ino) return PageFileFault::Outside;
+  if (!S_ISREG(opened.st_mode)) return PageFileFault::NotRegular;
+  // One byte past the bound tells a file that grew since.
+  QByteArray buffer(kMaxPageFileBytes + 1, Qt::Uninitialized);
+  qint64 got = 0;
+  while (got < buffer.size()) {
+    const ssize_t n = ::read(file.Get(), buffer.data() + got, static_cast<size_t>(buffer.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return PageFileFault::Unreadable;
+    if (n == 0) break;
+    got += n;
+  }
+  if (got > kMaxPageFileBytes) return PageFileFault::TooBig;
+  bytes = buffer.left(got);
+  return PageFileFault::None;
+}
+
 PageFileFault ReadPageFile(const QString& path, const QString& folder, QByteArray& bytes) {
   bytes.clear();
   const QString real = QFileInfo(path).canonicalFilePath();
   if (real.isEmpty()) return PageFileFault::Missing;
-  if (!folder.isEmpty()) {
-    const QString inside = folder.endsWith(u'/') ? folder : folder + u'/';
-    if (!real.startsWith(inside)) return PageFileFault::Outside;
-  }
-  const QByteArray local = QFile::encodeName(real);
-  // Looked at before it is opened: opening some devices does something.
-  struct stat st {};
-  if (::stat(local.constData(), &st) != 0) return PageFileFault::Missing;
-  if (!S_ISREG(st.st_mode)) return PageFileFault::NotRegular;
-  if (st.st_size > kMaxPageFileBytes) return PageFileFault::TooBig;
-  // Without waiting for a writer, and not through a link put there since.
-  const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP ? PageFileFault::Outside : PageFileFault::Unreadable;
-  PageFileFault fault = PageFileFault::None;
-  if (::fstat(fd, &st) != 0) {
-    fault = PageFileFault::Unreadable;
-  } else if (!S_ISREG(st.st_mode)) {
-    fault = PageFileFault::NotRegular;
-  } else {
-    // One byte past the bound tells a file that grew since.
-    QByteArray buffer(kMaxPageFileBytes + 1, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < buffer.size()) {
-      const ssize_t n = ::read(fd, buffer.data() + got, static_cast<size_t>(buffer.size() - got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        fault = PageFileFault::Unreadable;
-        break;
-      }
-      if (n == 0) break;
-      got += n;
-    }
-    if (fault == PageFileFault::None && got > kMaxPageFileBytes) fault = PageFileFault::TooBig;
-    if (fault == PageFileFault::None) bytes = buffer.left(got);
-  }
-  ::close(fd);
-  return fault;
+  PageFolder open;
+  const PageFileFault fault = open.Open(folder.isEmpty() ? QFileInfo(real).path() : folder);
+  return fault != PageFileFault::None ? fault : open.Read(real, bytes);
 }
 
 PageViewer::PageViewer(QWidget* parent) : QTextBrowser(parent), wrap_(wordWrapMode()) {
@@ -158,7 +213,7 @@ void PageViewer::SetPictureBounds(qint64 picture, qint64 page) {
 void PageViewer::Begin(const QString& page) {
   TellOmitted();  // anything the page before asked for late
   page_ = page;
-  folder_.clear();
+  folder_.Close();
   loaded_.clear();
   spent_ = 0;
   // Emptied first: the page before, laid out again under another wrap mode,
@@ -169,16 +224,18 @@ void PageViewer::Begin(const QString& page) {
 
 bool PageViewer::ShowFile(const QString& path) {
   Begin(path);
+  const QString real = QFileInfo(path).canonicalFilePath();
   QByteArray bytes;
-  const PageFileFault fault = ReadPageFile(path, QString(), bytes);
+  PageFileFault fault = real.isEmpty() ? PageFileFault::Missing : folder_.Open(QFileInfo(real).path());
+  if (fault == PageFileFault::None) fault = folder_.Read(real, bytes);
   if (fault != PageFileFault::None) {
     if (fault != PageFileFault::Missing)
       WriteErrorLog(QStringLiteral("網頁無法顯示>") + path + QStringLiteral(" (") + FaultText(fault) + u')');
     page_.clear();
+    folder_.Close();
     clear();
     return false;
   }
-  folder_ = QFileInfo(path).absoluteDir().canonicalPath();
   // Pages are Big5 unless they say otherwise.
   const QByteArray head = bytes.left(2048).toLower();
   const bool utf8 = bytes.startsWith("\xEF\xBB\xBF") || head.contains("charset=utf-8") ||
@@ -253,17 +310,17 @@ QVariant PageViewer::Load(const QUrl& name, bool picture) {
   if (!scheme.isEmpty() && scheme != u"file") return {};
   QString path = scheme.isEmpty() ? plat::ToSlashes(name.path(QUrl::FullyDecoded)) : name.toLocalFile();
   if (path.isEmpty()) return {};
-  if (folder_.isEmpty()) {
+  if (!folder_.IsOpen()) {
     Omit(name.toString(), name.toString(), FaultText(PageFileFault::Outside));
     return {};
   }
-  if (QDir::isRelativePath(path)) path = folder_ + u'/' + path;
+  if (QDir::isRelativePath(path)) path = folder_.Path() + u'/' + path;
   // Once a file, whatever the names it goes by.
   const QString real = QFileInfo(path).canonicalFilePath();
   if (real.isEmpty()) return {};
   if (const auto it = loaded_.constFind(real); it != loaded_.cend()) return *it;
   QByteArray bytes;
-  const PageFileFault fault = ReadPageFile(real, folder_, bytes);
+  const PageFileFault fault = folder_.Read(real, bytes);
   QVariant got;
   if (fault != PageFileFault::None) {
     if (fault != PageFileFault::Missing) Omit(real, name.toString(), FaultText(fault));

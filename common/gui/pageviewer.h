@@ -30,9 +30,34 @@ inline constexpr qint64 kMaxPageFileBytes = 4 * 1024 * 1024;
 inline constexpr qint64 kMaxPagePictureBytes = qint64{128} << 20;
 inline constexpr qint64 kMaxPagePicturesBytes = qint64{256} << 20;
 
-// Reads a regular file of at most kMaxPageFileBytes, never waiting on a FIFO
-// nor reading a device. `folder`, when not empty, is where the file must lie
-// once every link is followed.
+// A page's folder, held open while the page shows. A file is looked up under
+// it one folder at a time without following a link, and read only when the
+// file opened is the one looked at: a folder swapped for a link meanwhile
+// reads nothing from outside. Never waits on a FIFO nor opens a device.
+class PageFolder {
+ public:
+  PageFolder() = default;
+  ~PageFolder() { Close(); }
+  PageFolder(const PageFolder&) = delete;
+  PageFolder& operator=(const PageFolder&) = delete;
+
+  // `path`: the folder with every link followed.
+  PageFileFault Open(const QString& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const QString& Path() const { return path_; }
+  // Reads a regular file of at most kMaxPageFileBytes; `real` is its path
+  // with every link followed, which must lie in the folder.
+  PageFileFault Read(const QString& real, QByteArray& bytes) const;
+
+ private:
+  int fd_ = -1;
+  QString path_;
+};
+
+// Reads a regular file of at most kMaxPageFileBytes, as PageFolder::Read.
+// `folder`, when not empty, is where the file must lie once every link is
+// followed (itself with every link followed); else the file's own folder.
 PageFileFault ReadPageFile(const QString& path, const QString& folder, QByteArray& bytes);
 
 class PageViewer : public QTextBrowser {
@@ -73,7 +98,7 @@ class PageViewer : public QTextBrowser {
   };
 
   QString page_;        // the page shown, for the report; empty when it has no file
-  QString folder_;      // its folder with every link followed; empty: none
+  PageFolder folder_;   // its folder; closed: none
   QHash<QString, QVariant> loaded_;  // by real path: what each file gave this page
   qint64 spent_ = 0;                 // bytes of pictures decoded for it
   qint64 pictureBound_ = kMaxPagePictureBytes;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -332,6 +333,37 @@ TEST_F(PageViewerTest, APageTooCostlyToLayOutShowsAsItsText) {
     EXPECT_TRUE(lines[0].contains(name + " 以純文字顯示 (" + QString::fromUtf8(c.reason) + ")")) << lines[0].toStdString();
     EXPECT_FALSE(RedShown());
   }
+}
+
+// A folder of the page's folder swapped for a link to a folder outside, over
+// and over while the page's files are read: what is read is the file inside
+// or nothing, never the one outside.
+TEST_F(PageViewerTest, AFolderSwappedForALinkReadsNothingOutside) {
+  const QString folder = QFileInfo(page).canonicalFilePath();
+  ASSERT_TRUE(plat::writeBytesAtomic(page + "/sub/note.txt", "inside"));
+  ASSERT_TRUE(plat::writeBytesAtomic(outside + "/note.txt", "outside"));
+  ASSERT_TRUE(QFile::link(outside, page + "/swap"));
+  const QByteArray sub = QFile::encodeName(page + "/sub"), swap = QFile::encodeName(page + "/swap");
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    while (!stop) {
+      if (renameat2(AT_FDCWD, sub.constData(), AT_FDCWD, swap.constData(), RENAME_EXCHANGE) != 0) return;
+      ++swaps;
+    }
+  });
+  int inside = 0, leaked = 0;
+  for (int i = 0; i < 3000; ++i) {
+    QByteArray bytes;
+    if (common::ReadPageFile(page + "/sub/note.txt", folder, bytes) != common::PageFileFault::None) continue;
+    if (bytes == "inside") ++inside;
+    if (bytes == "outside") ++leaked;
+  }
+  stop = true;
+  swapper.join();
+  ASSERT_GT(swaps.load(), 100) << "the folder was not swapped";
+  EXPECT_EQ(leaked, 0) << "read from outside " << leaked << " times of 3000";
+  EXPECT_GT(inside, 0);
 }
 
 }  // namespace
