@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <memory>
 
 #include "common/store.h"
 #include "platform/core/paths.h"
@@ -29,7 +30,9 @@ struct Run {
   int argc = 1;
   char name[8] = "fuzz";
   char* argv[2] = {name, nullptr};
-  QCoreApplication app{argc, argv};
+  // A target that shows windows makes its own application object first.
+  std::unique_ptr<QCoreApplication> app{QCoreApplication::instance() ? nullptr
+                                                                     : new QCoreApplication(argc, argv)};
   QTemporaryDir dir{plat::TempFolder() + QStringLiteral("/fuzz-XXXXXX")};
   plat::FakePrompt prompt;
 
