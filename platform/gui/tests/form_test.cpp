@@ -452,6 +452,7 @@ TEST_F(FormLayer, AWaitInAHandlerRunsNoFormsStepsUntilTheHandlerHasReturned) {
   QApplication::processEvents();
   ASSERT_EQ(QApplication::activeWindow(), &a);
   const int bActivates = b.activates;
+  a.cancelQuery = 1;  // asked, and staying to be counted
 
   int posted = 0;
   seams.Set(plat::SetFileLockWaitHook, [&] {
@@ -477,7 +478,6 @@ TEST_F(FormLayer, AWaitInAHandlerRunsNoFormsStepsUntilTheHandlerHasReturned) {
   EXPECT_EQ(QApplication::activeWindow(), &b);
   EXPECT_EQ(b.activates, bActivates + 1);
   EXPECT_EQ(a.queries, 1);
-  EXPECT_FALSE(plat::forms::exists<CountForm>());
 }
 
 // A disabled form waits for the window over it: the window manager's close
